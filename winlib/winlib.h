@@ -376,6 +376,173 @@ void isr_clock_();
 void bios_delay(double x);
 
 // ==== virtual screens, scrolling, popup menus, data-entry fields (begin) ====
+
+// -------------------------------------------------------------- virtual screens
+// Virtual-screen coordinates: column and row from 0 at the first cell.
+
+struct field;  // FIELD, data-entry fields
+
+struct vsdb {
+    cell_t* p_buf;               // width x height cells, row by row
+    unsigned width;
+    unsigned height;
+    cell_t* vbegin;              // not used by the library
+    int wfcol;                   // virtual column shown in the working area's first column
+    int wfrow;                   // virtual row shown in its first row
+    int id;                      // 1-254
+    colors* p_colors;            // used by the clearing operations; NULL until given
+    wdb* p_win;                  // window showing it (w_load_vs); NULL until then
+    field* pf;                   // not used by the library
+    unsigned cursor_col;         // where vs_putc stores the next character
+    unsigned cursor_row;
+    int cursor_top, cursor_bot;  // not used by the library
+    format* p_format;            // followed by vs_putc
+    char* fname;                 // NULL
+};
+
+using VSCREEN = vsdb;
+
+inline constexpr int kMaxVirtualScreens = 254;
+extern VSCREEN* vs_chain[256];      // by identifier; 1-254 used
+
+int create_virtual_screen(VSCREEN** pvs, int width, int height);
+// Releases a virtual screen and its identifier; a window showing it is
+// left without one.  *pvs becomes NULL.  NULL or *pvs NULL does nothing.
+void free_virtual_screen(VSCREEN** pvs);
+int w_load_vs(WINDOW* w, VSCREEN* vs, int col, int row);
+void clear_virtual_screen(VSCREEN* vs, COLORS* c, int fc, int bc, int ch);
+void vs_clear(VSCREEN* vs, COLORS* c, int left, int top, int right, int bottom, int fc, int bc,
+              int ch);
+int vs_printc(VSCREEN* vs, int col, int row, int fc, int bc, int ch);
+int vs_prints(VSCREEN* vs, int col, int row, int fc, int bc, const char* s);
+int vs_printsf(VSCREEN* vs, int col, int row, int fc, int bc, const char* fmt, ...)
+    __attribute__((format(printf, 6, 7)));
+int vs_putc(VSCREEN* vs, int fc, int bc, int ch);
+void vs_cursor(VSCREEN* vs, int col, int row);
+int isdisplayed_(VSCREEN* vs, int col, int row);
+void vs_writec_(VSCREEN* vs, int col, int row);
+
+// Window scrolling and panning (working-area coordinates).
+int scroll_window(WINDOW* w, int n, int fc, int bc);
+int pan_window(WINDOW* w, int n);
+
+// Hardware scrolling through the CRT controller (EGA/VGA).
+void set_start_addr(unsigned addr);
+void smooth_scroll(int lines, int step);
+void set_pel_pan_(int pels);
+void smooth_pan(int pels, int step);
+int set_logical_screen_width(unsigned width);
+void set_line_compare(int line);
+
+// -------------------------------------------------------------- popup menus
+
+using MENU_TEXT = const char*;      // one item text
+
+// Key bindings: BIOS key words, 0 where none is wanted.
+struct menu_keys {
+    int topkey;
+    int bottomkey;
+    int upkey;
+    int downkey;
+    int selectkey;
+    int pgupkey;                 // virtual-screen menus only
+    int pgdnkey;
+    int user_key1;
+    int user_key2;
+    const int* exitkeys;         // ended by 0
+    int left_key, right_key, bol_key, eol_key, nw_key, pw_key;  // fields
+    int delete_key;              // not consulted
+};
+
+using MENU_KEYS = menu_keys;
+
+struct popup_menu {
+    COLORS* p_colors;            // fc, bc items; hchfc hot characters; bfc, bbc bar
+    BORDER* p_border;            // NULL: no frame
+    SHADOW* p_shadow;            // NULL: no shadow
+    MENU_KEYS* p_keys;
+    int tfc, tbc;                // title colours
+    unsigned tcol;               // title column, window coordinates
+    const char* title;           // NULL: none
+    int bch;                     // fill of the working area
+    MENU_TEXT* text;             // item texts, ended by NULL
+    unsigned max_item;           // last item index (set by create_popup_menu)
+    unsigned nod;                // item rows shown (set by create_popup_menu)
+    const int* hchar;            // hot-character position per item, -1 none; NULL: none at all
+};
+
+using POPUP = popup_menu;
+
+using popup_handler = int (*)(WINDOW* w, int key);
+
+extern unsigned lastkey;            // last key word read by get_selection or edit_field
+extern int ERROR_KEY;               // 1 once get_selection returned an unbound key
+extern popup_handler p_user_popup1;
+extern popup_handler p_user_popup2;
+
+int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int height);
+int get_selection(WINDOW* w);
+int select_item(WINDOW* w, int row);
+void add_select_bar(WINDOW* w, int fc, int bc, int row);
+void remove_select_bar(WINDOW* w, int fc, int bc);
+int popup_def_(POPUP* pop, int op, int code, int value);
+
+// -------------------------------------------------------------- data-entry fields
+
+// Position codes of a field's frame string.
+inline constexpr char kPosFixed = '0';       // a template character outside items
+inline constexpr char kPosItemStart = '1';   // first entry position of an item
+inline constexpr char kPosItemMore = '2';    // further entry position of an item
+
+inline constexpr int kFieldMaxPositions = 131;
+inline constexpr int kFieldBufferSize = 132;
+
+using field_handler = int (*)(field* f, int* key);
+
+struct field {
+    VSCREEN* pvs;                // NULL until vs_load_field
+    int id;
+    unsigned col;                // virtual-screen column of position 0
+    unsigned row;
+    int len;                     // positions, fixed and entry
+    int ccol;                    // cursor position 0 .. len - 1
+    COLORS* pc;                  // fc, bc: the field's colours
+    int bch;                     // blank character (clear_field)
+    int secret;                  // 0, or shown in place of every character
+    const int* a_n;              // neutral keys, ended by 0
+    const int* a_keys;           // keys for p_uentry / p_uexit, ended by 0; NULL: none
+    field_handler p_uerr;        // refused characters
+    field_handler p_uentry;
+    field_handler p_uexit;
+    char* template_;             // own copy of the template
+    char* literal;               // display text: len characters and a NUL
+    char* frame;                 // position codes: len characters, one more, a NUL
+    MENU_KEYS* p_keys;
+    field* prev;
+    field* next;
+    int lastkey;                 // last key word read; the exit key after edit_field
+    int used;                    // one past the last position in use, at most len - 1
+};
+
+using FIELD = field;
+
+int create_field(FIELD** pf, COLORS* pc, const int* a_n, const int* a_keys, int id,
+                 const char* tmpl);
+int vs_load_field(FIELD* f, VSCREEN* vs, int col, int row);
+int edit_field(FIELD* f, int fc, int bc, int ch, int n);
+int get_field(FIELD* f, char* buf);
+void free_field_memory(FIELD** pf);
+int init_field(FIELD* f, const char* s);
+int clear_field(FIELD* f, int fc, int bc, int ch);
+int recolor_field(FIELD* f, int fc, int bc, int ch);
+int parse_field(FIELD* f, char* buf, int n);
+int field_def(FIELD* f, int op, int code, int value);
+int f_cursor(FIELD* f, int pos, int n);
+int f_putc_(FIELD* f, int fc, int bc, int ch);
+void adjust_cursor_size_();
+int in_set_(const char* set, int ch);
+int isneutral_(const int* list, int key);
+
 // ==== (end) ====
 
 }  // namespace winlib
