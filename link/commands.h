@@ -1,0 +1,96 @@
+// The receiver's command catalogue: the exact bytes of every command both
+// programs send.  Commands are sent one byte at a time with ComPutc; nothing
+// is awaited or read back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace r8 {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+
+// The bytes of one command (the longest, the operator's frequency, is 11).
+class Command {
+  public:
+    static constexpr std::size_t kCapacity = 16;
+    constexpr Command() = default;
+    constexpr Command(std::string_view s) {  // NOLINT: literals read as commands
+        for (char c : s) push(c);
+    }
+    constexpr Command& push(char c) {
+        if (length_ < kCapacity) bytes_[length_++] = c;
+        return *this;
+    }
+    constexpr std::string_view text() const { return {bytes_.data(), length_}; }
+    constexpr std::size_t size() const { return length_; }
+    friend constexpr bool operator==(const Command& a, const Command& b) { return a.text() == b.text(); }
+
+  private:
+    std::array<char, kCapacity> bytes_{};
+    std::size_t length_ = 0;
+};
+
+namespace cmd {
+
+// Argument characters of the setting commands.
+namespace power_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
+namespace mode_arg {
+inline constexpr char kUsb = '1', kLsb = '2', kRtty = '3', kCw = '4', kFm = '5', kAm = '6';
+}
+namespace bandwidth_arg {
+inline constexpr char k6 = '6', k4 = '4', k2_3 = '2', k1_8 = '1', k0_5 = '0';
+}
+namespace agc_arg { inline constexpr char kOff = 'O', kSlow = 'S', kFast = 'F'; }
+namespace gain_arg { inline constexpr char kOff = '0', kAttenuator = '-', kPreamp = '+'; }
+namespace blanker_arg { inline constexpr char kOff = 'F', kNarrow = 'N', kWide = 'W'; }
+namespace vfo_arg { inline constexpr char kA = 'A', kB = 'B'; }
+namespace antenna_arg { inline constexpr char k1 = '1', k2 = '2', kThird = 'C'; }
+namespace notch_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
+namespace synchro_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
+
+// Commands without an argument.
+inline constexpr Command kStatusRequest{"RA\r"};
+inline constexpr Command kStep{"ST\r"};                // toggles the tuning step
+inline constexpr Command kEnterMemory{"C"};            // no CR: the next command follows
+inline constexpr Command kChannelUp{"U\r"};
+inline constexpr Command kChannelDown{"D\r"};
+inline constexpr Command kLeaveMemory{"F\r"};
+
+// A command letter, one argument character, CR.
+constexpr Command setting(char letter, char arg) { return Command{}.push(letter).push(arg).push(kCr); }
+
+constexpr Command power(char x) { return setting('P', x); }
+constexpr Command mode(char x) { return setting('M', x); }
+constexpr Command bandwidth(char x) { return setting('W', x); }
+constexpr Command agc(char x) { return setting('A', x); }
+constexpr Command gain(char x) { return setting('G', x); }
+constexpr Command blanker(char x) { return setting('B', x); }
+constexpr Command vfo(char x) { return setting('V', x); }
+constexpr Command antenna(char x) { return setting('A', x); }
+constexpr Command notch(char x) { return setting('N', x); }
+constexpr Command synchro(char x) { return setting('S', x); }
+
+// The operator's frequency: "F", the eight characters dd.ddddd, a blank, CR.
+// Characters beyond eight are ignored; missing ones are sent as blanks.
+Command frequency(std::string_view dd_ddddd);
+// The loader's frequency: "F" and eight characters, no blank and no CR; a
+// leading blank goes out as "0".
+Command loader_frequency(std::string_view eight);
+// Store the current setup into a channel: "PR" CR d d CR.
+constexpr Command store(char tens, char units) {
+    return Command{"PR\r"}.push(tens).push(units).push(kCr);
+}
+// Recall a channel in memory mode: "C" d d CR.
+constexpr Command recall(char tens, char units) { return Command{"C"}.push(tens).push(units).push(kCr); }
+
+}  // namespace cmd
+
+// Sends every byte of the command with ComPutc (results not examined).
+void send(const Command& c);
+// Sends one character alone (the key pass-through).
+void send_char(char c);
+
+}  // namespace r8

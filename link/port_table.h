@@ -1,0 +1,49 @@
+// The serial port table and the one-byte configuration file r8init.in1,
+// shared by the panel and the loader.  The line is 9600 bit/s, 7 data bits,
+// even parity, 1 stop bit, with RTS/CTS flow control.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace r8 {
+
+// Port words as the serial kit takes them: I/O base in the low 12 bits,
+// interrupt vector in the top 4 bits.
+inline constexpr std::array<std::uint16_t, 4> com{0xC3F8, 0xB2F8, 0xC3E8, 0xB2E8};
+inline constexpr std::int16_t baud = 12;           // divisor: 115200 / 12 = 9600 bit/s
+inline constexpr std::uint8_t mode = 0x1A;         // 7 data bits, even parity, 1 stop bit
+inline constexpr std::uint8_t hndshk = 0x12;       // RTS receive + CTS transmit flow control
+
+inline constexpr unsigned kRxQueueSize = 4096;
+inline constexpr unsigned kTxQueueSize = 4096;
+inline constexpr unsigned kHandshakeThreshold = 3072;  // RTS drops at this fill, rises below half
+
+inline constexpr int kPortCount = 4;
+
+struct PortIndex {
+    std::uint8_t com = 0;  // 0 = COM1 ... 3 = COM4
+};
+extern PortIndex indx;
+
+struct PortNames {
+    std::array<const char*, 4> com;
+};
+inline constexpr PortNames msg{{"COM1", "COM2", "COM3", "COM4"}};
+
+inline constexpr const char* kConfigFile = "r8init.in1";
+
+// The port index stored in the configuration file.  A missing, empty or
+// unreadable file gives 0; so does a byte above 3, which names no port.
+std::uint8_t read_port_index(const char* path = kConfigFile);
+
+// Writes the index as one binary byte, truncating the file.  False when the
+// file cannot be created or written (the choice is then not saved).
+bool write_port_index(std::uint8_t index, const char* path = kConfigFile);
+
+// ComOpen of port `index` with the line settings and queue sizes above;
+// with `handshake`, ComHandshake(hndshk, kHandshakeThreshold) follows.
+// Returns ComOpen's result.
+int open_port(std::uint8_t index, bool handshake);
+
+}  // namespace r8

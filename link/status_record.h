@@ -1,0 +1,83 @@
+// The receiver's status record and its one decoder.  The record answers
+// "RA" CR: 23 positions (0 channel marker, 1-2 channel, 4-8 status digits,
+// 10-19 frequency field), then CR LF.  Every reader of the record (the
+// panel's marks, the station log) takes its settings from decode_status().
+//
+// Enumerators are in the order of the panel's slots (top or left first), so
+// value - 1 is the slot index; kNone means "no indication".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace r8 {
+
+inline constexpr int kRecordLength = 23;      // the reader takes at most this many
+inline constexpr int kStatusBufferSize = 31;  // `in_dat`
+inline constexpr int kMinRecordLength = 20;   // shorter lines carry no status
+
+enum class Mode : std::uint8_t { kNone, kAm, kFm, kCw, kRtty, kLsb, kUsb };
+enum class Bandwidth : std::uint8_t { kNone, k6, k4, k2_3, k1_8, k0_5 };
+enum class Agc : std::uint8_t { kNone, kOff, kSlow, kFast };
+enum class Gain : std::uint8_t { kNone, kOff, kAttenuator, kPreamp };
+enum class Blanker : std::uint8_t { kNone, kOff, kNarrow, kWide };
+enum class Vfo : std::uint8_t { kNone, kA, kB };
+enum class Antenna : std::uint8_t { kNone, k1, k2, kThird };
+enum class Notch : std::uint8_t { kNone, kOff, kOn };
+enum class Synchro : std::uint8_t { kNone, kOn, kOff };
+
+// How the channel digits are shown: a "*" marker (memory) in yellow, a blank
+// in white, anything else not at all.
+enum class ChannelShow : std::uint8_t { kNotShown, kMemory, kVfo };
+
+// Positions of the five status digits.
+inline constexpr int kDigitFirst = 4;
+inline constexpr int kDigitCount = 5;
+
+struct StatusRecord {
+    char marker = ' ';                   // position 0
+    std::array<char, 2> channel{' ', ' '};  // positions 1-2, as sent
+    std::array<char, 10> frequency{};    // positions 10-19, as sent
+    // Raw status digits (positions 4-8): the character and v = character - 48
+    // (0-15 for "0"-"?"; anything else is out of every table).
+    std::array<char, kDigitCount> digit_char{};
+    std::array<int, kDigitCount> digit{};
+
+    ChannelShow channel_show = ChannelShow::kNotShown;
+    Mode mode = Mode::kNone;
+    Bandwidth bandwidth = Bandwidth::kNone;
+    Agc agc = Agc::kNone;
+    Gain gain = Gain::kNone;
+    Blanker blanker = Blanker::kNone;
+    Vfo vfo = Vfo::kNone;
+    Antenna antenna = Antenna::kNone;
+    Notch notch = Notch::kNone;          // bit 1 of position 5
+    Synchro synchro = Synchro::kNone;
+
+    // The status digit of a record position (4-8): v, or -1 when out of range.
+    int digit_at(int position) const;
+};
+
+// Decodes a record text (what the reader took, NUL or line end ignored).
+// Positions beyond the text give no indication and blank fields.  In FM the
+// AGC, blanker, bandwidth, notch and synchro indications are dropped.
+StatusRecord decode_status(std::string_view text);
+
+// The panel's frequency text: characters 11-16, a point, characters 17-19.
+std::array<char, 10> panel_frequency(const StatusRecord& r);
+
+// Log letters of each setting ("-" for no indication).
+char log_letter(Mode m);
+char log_letter(Agc a);
+char log_letter(Gain g);
+char log_letter(Blanker b);
+char log_letter(Vfo v);
+char log_letter(Antenna a);
+char log_letter(Notch n);
+char log_letter(Synchro s);
+// The bandwidth's two characters either side of its point ("0" "5" for
+// 0.5 kHz, "-" "-" for none).
+std::array<char, 2> log_bandwidth(Bandwidth b);
+
+}  // namespace r8
