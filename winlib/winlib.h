@@ -232,6 +232,14 @@ void snow_read_(char* buf, const std::uint8_t* addr, int n);
 void blink_state(int on);
 int get_char_ht();
 
+// Internal cell access shared by the layers.  store_cell_/load_cell_ touch
+// video memory through a far pointer and never reach outside the PC's
+// memory; put_cell_ writes one cell at a screen position of the write page
+// on the output path that BIOS and SNOW choose.
+void store_cell_(far_ptr addr, cell_t cell);
+cell_t load_cell_(const std::uint8_t* addr);
+void put_cell_(int col, int row, cell_t cell);
+
 // ============================================================== windows
 
 struct vsdb;        // VSCREEN, virtual screens
