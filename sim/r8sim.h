@@ -1,0 +1,151 @@
+// The Drake R8 receiver simulator.
+//
+// Receiver is the pure model: it takes the bytes a program sends, one at a
+// time, and returns what the receiver sends back at once; it reads no clock
+// and does no I/O.  PtySim puts a Receiver on a pseudo-terminal served by the
+// event pump (screen/pump.h), in-process, so tests can drive the real serial
+// kit against it; the r8sim program does the same for another process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace r8sim {
+
+struct Options {
+    bool acks = true;       // LF / CR LF / CR acknowledgements as the real receiver
+    bool paced = false;     // 960 characters a second each way (9600 bit/s 7E1)
+    FILE* trace = nullptr;  // every byte received and sent, with times
+    double noise = 0;       // probability of injected line noise per answer
+    unsigned seed = 1;
+};
+
+enum class Mode { usb, lsb, rtty, cw, fm, am };
+enum class Bandwidth { khz6, khz4, khz2_3, khz1_8, khz0_5 };
+enum class Agc { off, slow, fast };
+enum class Gain { off, attenuator, preamp };
+enum class Blanker { off, narrow, wide };
+enum class Vfo { a, b };
+enum class Antenna { ant1, ant2, third };  // third: the "C" position
+
+// Everything a memory channel holds: the whole tuning setup.
+struct Setup {
+    std::uint32_t freq_10hz = 1500000;  // 15.00000 MHz in steps of 10 Hz
+    Mode mode = Mode::am;
+    Bandwidth bandwidth = Bandwidth::khz6;
+    Agc agc = Agc::slow;
+    Gain gain = Gain::off;
+    Blanker blanker = Blanker::off;
+    Vfo vfo = Vfo::a;
+    Antenna antenna = Antenna::ant1;
+    bool notch = false;
+    bool synchro = false;
+    bool operator==(const Setup&) const = default;
+};
+
+// "dd.ddddd" with a leading blank below 10 MHz, as the record carries it.
+std::string frequency_text(std::uint32_t freq_10hz);
+// Parses the eight characters of a frequency command ("15.00500", " 9.12345"
+// or "09.12345"); false when they are not a frequency the receiver tunes.
+bool parse_frequency(std::string_view text, std::uint32_t& freq_10hz);
+
+class Receiver {
+ public:
+    static constexpr int kChannels = 100;
+    static constexpr std::uint32_t kMinFreq10Hz = 10000;     //  0.10000 MHz
+    static constexpr std::uint32_t kMaxFreq10Hz = 2999999;   // 29.99999 MHz
+
+    explicit Receiver(Options o = {});
+
+    // Takes one byte from the line; returns what the receiver sends at once.
+    std::string feed(std::uint8_t byte);
+    std::string feed(std::string_view bytes);  // the answers of all, in order
+
+    // The 25 characters it answers to "RA" CR (23 positions, CR, LF).
+    std::string status_record() const;
+
+    // State, for tests and the program's channel file.
+    bool power() const { return power_; }
+    const Setup& setup() const { return setup_; }
+    std::string frequency() const { return frequency_text(setup_.freq_10hz); }
+    bool memory_mode() const { return memory_mode_; }
+    int current_channel() const { return channel_; }
+    const Setup& channel(int n) const { return channels_.at(static_cast<std::size_t>(n)); }
+    bool fine_step() const { return fine_step_; }
+    bool signal() const { return signal_; }
+    const Options& options() const { return opt_; }
+
+    void set_power(bool on) { power_ = on; }
+    void set_setup(const Setup& s) { setup_ = s; }
+    void set_memory_mode(bool on) { memory_mode_ = on; }
+    void set_current_channel(int n);
+    void set_channel(int n, const Setup& s) { channels_.at(static_cast<std::size_t>(n)) = s; }
+    void set_signal(bool present) { signal_ = present; }
+    void set_acks(bool on) { opt_.acks = on; }
+    void set_noise(double p) { opt_.noise = p; }
+
+    // The channel file: one line per channel, "NN FREQUENCY MODE ..." (see
+    // channel_line).  load_channels returns false when the file cannot be
+    // read or a line is malformed (channels read before it are kept).
+    bool save_channels(const std::string& path) const;
+    bool load_channels(const std::string& path);
+    static std::string channel_line(int n, const Setup& s);
+    static bool parse_channel_line(std::string_view line, int& n, Setup& s);
+
+ private:
+    enum class State { idle, command, frequency, after_c, recall, store_digits, discard };
+    std::string execute(const std::string& cmd);
+    std::string end_frequency();
+    std::string end_recall();
+    std::string end_store();
+    std::string answer(std::string text) { return noisy(std::move(text)); }
+    std::string ack(const char* text) { return opt_.acks ? noisy(text) : std::string(); }
+    std::string noisy(std::string text);
+    std::string restart(std::uint8_t byte);
+
+    Options opt_;
+    std::mt19937 rng_;
+    bool power_ = true;
+    Setup setup_;
+    bool memory_mode_ = false;
+    int channel_ = 0;
+    bool fine_step_ = false;
+    bool signal_ = false;
+    std::array<Setup, kChannels> channels_{};
+    State state_ = State::idle;
+    std::string buf_;
+};
+
+// The model on a pseudo-terminal: the master side is served by the event
+// pump; programs open the slave (device_path).  The simulator keeps a slave
+// descriptor of its own open, so a program closing and reopening the port
+// does not hang up the line.
+class PtySim {
+ public:
+    explicit PtySim(Options o = {});
+    ~PtySim();
+    PtySim(const PtySim&) = delete;
+    PtySim& operator=(const PtySim&) = delete;
+
+    bool ok() const;                           // false when no pty could be made
+    const std::string& device_path() const;    // the slave: set KORVANE_COMn to it
+    Receiver& receiver();
+    const std::string& received() const;       // every byte the program sent, in order
+    void clear_received();
+    std::size_t pending_output() const;        // answer bytes not yet sent
+    // Bytes sent to the program verbatim, as if the receiver sent them.
+    void inject(std::string_view bytes);
+    // Closes the master: the program's device vanishes (EIO / hangup).
+    void hang_up();
+
+    struct Impl;
+ private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace r8sim
