@@ -1,0 +1,23 @@
+// chanload: loads the lines of a station-log file marked with "+" into the
+// receiver's memory channels.  Full screen in a terminal; for scripts, the
+// answers come from standard input and the screens go out as plain lines.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "chanload/loader.h"
+#include "screen/pc.h"
+#include "screen/presenter.h"
+
+int main() {
+    pc_reset(pc_profile_from_env());
+    bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && presenter::start();
+    chanload::LoaderIo io;
+    if (!terminal) {
+        io.lines_in = stdin;
+        if (!isatty(STDOUT_FILENO)) io.plain_out = stdout;
+    }
+    int rc = chanload::run_loader(io);
+    presenter::stop();
+    return rc;
+}

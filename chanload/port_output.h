@@ -1,0 +1,69 @@
+// Queuing the loader's bytes on the serial port without losing any: a full
+// transmit queue is waited out in the event pump, and what has left the
+// port is counted so that the closing screen can show real progress.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace chanload {
+
+// How long the port may take no byte at all before the loader stops
+// waiting for it (no CTS, a dead line).
+inline constexpr std::int64_t kStallLimitMs = 5000;
+
+class PortOutput {
+  public:
+    explicit PortOutput(std::int64_t stall_limit_ms = kStallLimitMs) : stall_limit_ms_(stall_limit_ms) {}
+
+    // Queues one byte, waiting for room while the queue is full.  False when
+    // the byte could not be queued: the port is not open, or it took nothing
+    // for the stall limit (every later put() then fails at once).
+    bool put(char c);
+    bool put(std::string_view bytes);
+
+    // Marks the end of one channel's bytes.
+    void end_channel();
+
+    // Channels whose every byte has left the transmit queue.
+    int channels_sent() const;
+    int channels_queued() const { return static_cast<int>(channel_ends_.size()); }
+
+    // Bytes asked for, bytes taken into the transmit queue, and bytes of
+    // them seen to have left it (as of the last watch()).
+    std::uint64_t wanted() const { return wanted_; }
+    std::uint64_t queued() const { return queued_; }
+    std::uint64_t sent() const { return sent_; }
+
+    // Every byte asked for has left the transmit queue.
+    bool drained() const;
+
+    // True once the port took nothing for the stall limit (noticed by put()
+    // or by watch()).
+    bool stalled() const { return stalled_; }
+    // True when the port could not be used at all.
+    bool port_failed() const { return port_failed_; }
+    std::int64_t stall_limit_ms() const { return stall_limit_ms_; }
+
+    // Notes whether bytes left since the last call; marks the port stalled
+    // when none left for the stall limit while some wait.  Call it while
+    // waiting for the queue.
+    void watch();
+
+    // Waits in the pump until the queue is empty or the port stalls.
+    // True when everything left.
+    bool drain();
+
+  private:
+    std::int64_t stall_limit_ms_;
+    std::uint64_t wanted_ = 0;
+    std::uint64_t queued_ = 0;
+    std::uint64_t sent_ = 0;
+    std::vector<std::uint64_t> channel_ends_;   // wanted_ at the end of each channel
+    std::int64_t last_progress_ms_ = 0;
+    bool stalled_ = false;
+    bool port_failed_ = false;
+};
+
+}  // namespace chanload

@@ -1,0 +1,87 @@
+// Writing the loader's texts into the screen device (and as plain lines).
+#include "chanload/screens.h"
+
+#include "screen/console.h"
+
+namespace chanload {
+
+namespace {
+
+constexpr int kTabWidth = 8;
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+void put_text(std::string_view s) {
+    std::string z(s);
+    cputs(z.c_str());
+}
+
+}  // namespace
+
+void Screen::clear() {
+    flush();
+    clrscr();
+}
+
+void Screen::text_quiet(int col, int row, int attribute, std::string_view s) {
+    gotoxy(col, row);
+    textattr(attribute);
+    put_text(s);
+}
+
+void Screen::text(int col, int row, int attribute, std::string_view s) {
+    text_quiet(col, row, attribute, s);
+    plain_line(s);
+}
+
+void Screen::stream(std::string_view s) {
+    std::size_t run = 0;
+    auto flush_run = [&](std::size_t end) {
+        if (end > run) put_text(s.substr(run, end - run));
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c != '\n' && c != '\t') {
+            pending_ += c;
+            continue;
+        }
+        flush_run(i);
+        run = i + 1;
+        if (c == '\n') {
+            flush();
+            gotoxy(1, wherey() + 1);
+        } else {
+            int col = ((wherex() - 1) / kTabWidth + 1) * kTabWidth + 1;
+            gotoxy(col, wherey());
+            pending_ += ' ';
+        }
+    }
+    flush_run(s.size());
+}
+
+void Screen::cursor(int col, int row) { gotoxy(col, row); }
+
+void Screen::attribute(int a) { textattr(a); }
+
+void Screen::normal() { normvideo(); }
+
+void Screen::plain_line(std::string_view s) {
+    if (!plain_) return;
+    std::string_view t = trimmed(s);
+    if (t.empty()) return;
+    std::fwrite(t.data(), 1, t.size(), plain_);
+    std::fputc('\n', plain_);
+    std::fflush(plain_);
+}
+
+void Screen::flush() {
+    std::string line;
+    line.swap(pending_);
+    plain_line(line);
+}
+
+}  // namespace chanload

@@ -1,0 +1,74 @@
+// The bytes of one channel, and the channel counter.
+#include "chanload/channel_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chanload/tests/log_lines.h"
+
+namespace chanload {
+namespace {
+
+using chanload_test::log_line;
+using chanload_test::LogLine;
+
+DbRow db_row(const LogLine& l) {
+    std::string line = log_line(l);
+    DbRow d{};
+    line.copy(d.data(), 30, 24);
+    return d;
+}
+
+std::string bytes_of(const LogLine& l, ChannelCounter c = {}) {
+    std::string s;
+    for (const r8::Command& cmd : channel_commands(db_row(l), c)) s += cmd.text();
+    return s;
+}
+
+TEST(ChannelCommands, EveryStepWithItsTranslation) {
+    struct Case {
+        const char* what;
+        LogLine line;
+        ChannelCounter counter;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"all plain", {}, {0, 0}, "F14.23000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r00\r"},
+        {"below 10 MHz", {.freq = " 7.05000"}, {1, 2}, "F07.05000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r12\r"},
+        {"attenuator, LSB, narrow",
+         {.vfo = 'B', .antenna = 'C', .gain = 'A', .agc = 'F', .bw = '2', .mode = 'L', .blanker = 'N'},
+         {9, 9},
+         "F14.23000VB\rAC\rG-\rAF\rW2\rM2\rBN\rNF\rSF\rPR\r99\r"},
+        {"preamp, RTTY, wide", {.gain = 'P', .mode = 'R', .blanker = 'W', .notch = 'O', .synchro = 'O'},
+         {4, 0}, "F14.23000VA\rA1\rG+\rAS\rW6\rM3\rBW\rNO\rSO\rPR\r40\r"},
+        {"CW", {.mode = 'C'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM4\rBF\rNF\rSF\rPR\r00\r"},
+        {"FM", {.mode = 'F'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM5\rBF\rNF\rSF\rPR\r00\r"},
+        {"AM", {.mode = 'A'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM6\rBF\rNF\rSF\rPR\r00\r"},
+        {"unknown letters send nothing", {.gain = '-', .mode = 'X', .blanker = '-'}, {},
+         "F14.23000VA\rA1\rG\rAS\rW6\rM\rB\rNF\rSF\rPR\r00\r"},
+        {"log dashes go out as they are", {.vfo = '-', .agc = '-', .bw = '-', .notch = '-'}, {},
+         "F14.23000V-\rA1\rG0\rA-\rW-\rM1\rBF\rN-\rSF\rPR\r00\r"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bytes_of(c.line, c.counter), c.bytes) << c.what;
+}
+
+TEST(ChannelCommands, FullChannelIs42Bytes) { EXPECT_EQ(bytes_of({}).size(), 42u); }
+
+TEST(ChannelCounter, CountsUpAndStopsAt99) {
+    ChannelCounter c{0, 8};
+    c.advance();
+    EXPECT_EQ(c.tens * 10 + c.units, 9);
+    c.advance();
+    EXPECT_EQ(c.tens, 1);
+    EXPECT_EQ(c.units, 0);
+    c = {9, 8};
+    c.advance();
+    c.advance();
+    c.advance();
+    EXPECT_EQ(c.tens, 9);
+    EXPECT_EQ(c.units, 9);
+}
+
+}  // namespace
+}  // namespace chanload
