@@ -1,0 +1,95 @@
+// Memory mode (ALT-M): the receiver steps through its memory channels or
+// jumps to a typed one while the panel follows its status; Esc leaves.
+//
+// Coordinates: screen positions for prints; console text-cursor positions
+// (gotoxy, from 1) for the echo of a typed channel and the frame line.
+#include <array>
+#include <cctype>
+
+#include "rxpanel.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr int kTextCol = kPromptCol;  // both texts stand at (40, 24), 17 wide
+constexpr const char* kModeText = "   MEMORY MODE   ";
+constexpr const char* kChannelText = " Channel-XX      ";
+constexpr int kFirstXConsoleCol = 50;  // console column of the first "X" (screen 49)
+constexpr int kFrameConsoleCol = 40;   // the frame line goes back from screen column 39
+constexpr int kFrameChars = 19;
+constexpr int kEscChar = 27;
+
+enum class MemoryAction { kUp, kDown, kRecall, kLeave };
+
+// The keys memory mode acts on, after upper-casing.  An extended key's scan
+// code is looked up like a character, so Up (72, "H") steps up and Down (80,
+// "P") steps down.
+struct MemoryKey {
+    int key;
+    MemoryAction action;
+};
+constexpr std::array<MemoryKey, 6> kMemoryKeys{{
+    {'U', MemoryAction::kUp},
+    {'H', MemoryAction::kUp},
+    {'D', MemoryAction::kDown},
+    {'P', MemoryAction::kDown},
+    {'G', MemoryAction::kRecall},
+    {kEscChar, MemoryAction::kLeave},
+}};
+
+const MemoryKey* find_key(int key) {
+    for (const auto& k : kMemoryKeys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+void show_text(const char* text) { prints(kTextCol, kStatusRow, yellow, blue, text); }
+
+// Sends a command, then the status request, and follows the panel until a key.
+void send_and_poll(const r8::Command& c) {
+    r8::send(c);
+    r8::send(r8::cmd::kStatusRequest);
+    poll_rad();
+}
+
+// The two characters typed after G are echoed over the X's and sent as typed.
+r8::Command typed_channel() {
+    show_text(kChannelText);
+    gotoxy(kFirstXConsoleCol, kStatusRow + 1);
+    const char tens = static_cast<char>(getche());
+    const char units = static_cast<char>(getche());
+    show_text(kModeText);
+    return r8::cmd::recall(tens, units);
+}
+
+// Puts the frame line back over the memory-mode text: 19 line characters
+// from screen column 39.
+void restore_frame_line() {
+    gotoxy(kFrameConsoleCol, kStatusRow + 1);
+    textattr(0x1F);
+    for (int i = 0; i < kFrameChars; ++i) putch(kRule);
+    normvideo();
+}
+
+}  // namespace
+
+void memory() {
+    r8::key_pass_through();
+    CheckStatus();
+    r8::send(r8::cmd::kEnterMemory);
+    show_text(kModeText);
+
+    for (;;) {
+        const MemoryKey* k = find_key(std::toupper(getch()));
+        if (k == nullptr) continue;
+        switch (k->action) {
+            case MemoryAction::kUp: send_and_poll(r8::cmd::kChannelUp); break;
+            case MemoryAction::kDown: send_and_poll(r8::cmd::kChannelDown); break;
+            case MemoryAction::kRecall: send_and_poll(typed_channel()); break;
+            case MemoryAction::kLeave:
+                restore_frame_line();
+                send_and_poll(r8::cmd::kLeaveMemory);
+                return;
+        }
+    }
+}

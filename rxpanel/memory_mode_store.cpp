@@ -1,0 +1,35 @@
+// The memory-channel entry of ALT-L: a two-digit channel number typed into a
+// small box; the key loop then sends the store command with those two
+// characters, which stores the receiver's current setup into that channel.
+//
+// Coordinates: screen positions.
+#include "rxpanel.h"
+
+namespace {
+
+// The box w18 (22 x 3) with the virtual screen vs19 and the field f19.
+EntryBox channel_box{
+    .width = 22,
+    .prompt = "Memory Channel: ",
+    .field_col = 17,
+    .tmpl = "%[0-9]d%d",
+    .case_use = 21,
+    .on_error = u_err_mem,
+};
+
+}  // namespace
+
+int u_err_mem(FIELD*, int*) { return entry_error_box(); }
+
+int mem_ch() {
+    char typed[4] = {' ', ' ', '\0', '\0'};
+    if (edit_entry_box(channel_box, typed)) {
+        hide_window(channel_box.w);
+    } else {
+        typed[0] = typed[1] = ' ';
+    }
+    // A position not typed holds a blank, which is what is stored for it.
+    memch[0] = static_cast<unsigned char>(typed[0] != '\0' ? typed[0] : ' ');
+    memch[1] = static_cast<unsigned char>(typed[1] != '\0' ? typed[1] : ' ');
+    return memch[0];
+}

@@ -1,0 +1,9 @@
+// ALT-C: the next COM port.  COM1 reached this way runs without flow
+// control; the choice is saved only at exit.
+#include "rxpanel.h"
+
+void switch_port() {
+    r8::indx.com = static_cast<std::uint8_t>((r8::indx.com + 1) % r8::kPortCount);
+    r8::open_port(r8::indx.com, r8::indx.com != 0);
+    NewParam();
+}

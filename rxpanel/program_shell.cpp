@@ -1,0 +1,169 @@
+// The key loop, shutdown and the program's entry: arguments, the terminal
+// checks and the presenter around the run.
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "rxpanel.h"
+#include "screen/console.h"
+#include "screen/pc.h"
+#include "screen/presenter.h"
+#include "serial/cport.h"
+
+#ifndef KORVANE_VERSION
+#define KORVANE_VERSION "0"
+#endif
+
+namespace {
+
+using Handler = void (*)();
+
+struct KeyBinding {
+    int key;
+    Handler handler;
+};
+
+// Plain keys, upper case (lower case acts the same).
+constexpr std::array<KeyBinding, 12> kPlainKeys{{
+    {'A', antmenu}, {'B', blankermenu}, {'F', freq},  {'G', agcmenu}, {'M', modemenu}, {'N', notchmenu},
+    {'P', gainmenu}, {'R', power},      {'S', step},  {'V', vfomenu}, {'W', bandwidth}, {'Y', synchromenu},
+}};
+
+// ALT-D: memo, then the next record goes to the log.
+void log_entry() {
+    dialog_absent = false;
+    note();
+    if (dialog_absent) return;
+    r8::rx_flush();
+    r8::send(r8::cmd::kStatusRequest);
+    filepoll();
+    r8::rx_flush();
+}
+
+// ALT-L: the current setup into the channel typed.
+void store_channel() {
+    dialog_absent = false;
+    mem_ch();
+    if (dialog_absent) return;
+    r8::send(r8::cmd::store(static_cast<char>(memch[0] & 0xFF), static_cast<char>(memch[1] & 0xFF)));
+    r8::rx_flush();
+}
+
+// ALT-M.
+void memory_mode() {
+    dialog_absent = false;
+    memory();
+    if (dialog_absent) return;
+    r8::rx_flush();
+}
+
+// F1: the help page takes the panel's straight-to-screen marks away; the
+// port name and power mark come back at once, the rest with the next record.
+void help() {
+    dialog_absent = false;
+    r8help();
+    if (dialog_absent) return;
+    NewParam();
+    w_printc(w2, kPowerCol, kPowerOnRow - kPanelTop, yellow, blue, kMark);
+    w_printc(w2, kPowerCol, kPowerOffRow - kPanelTop, white, blue, ' ');
+    r8::send(r8::cmd::kStatusRequest);
+    poll_rad();
+}
+
+bool shutting_down = false;
+void alt_x() { shutting_down = true; }
+
+// Extended keys, by their second code.
+constexpr std::array<KeyBinding, 7> kExtendedKeys{{
+    {31, suspend_link}, {32, log_entry}, {38, store_channel}, {45, alt_x},
+    {46, switch_port},  {50, memory_mode}, {59, help},
+}};
+
+template <std::size_t N>
+Handler find(const std::array<KeyBinding, N>& table, int key) {
+    for (const KeyBinding& b : table)
+        if (b.key == key) return b.handler;
+    return nullptr;
+}
+
+void print_usage(std::FILE* to) { std::fputs("usage: rxpanel [--help | --version]\n", to); }
+
+}  // namespace
+
+bool key_command() {
+    int c = getch();
+    Handler h = nullptr;
+    if (c != 0) {
+        h = find(kPlainKeys, std::toupper(c & 0xFF));
+    } else {
+        h = find(kExtendedKeys, getch());
+    }
+    if (h) h();
+    if (shutting_down) {
+        shutting_down = false;
+        shutdown_panel();
+        return false;
+    }
+    return true;
+}
+
+void shutdown_panel() {
+    curs(1);
+    hide_window(w1);
+    hide_window(w2);
+    restore_video();
+    Uninit();
+}
+
+void Uninit() {
+    r8::write_port_index(r8::indx.com);
+    ComClose();
+    deinstall_int1c_(p_clock);
+    r8final();
+    normvideo();
+    clrscr();
+    curs(1);
+}
+
+int run_panel() {
+    start_panel();
+    while (key_command()) {
+    }
+    return 0;
+}
+
+int rxpanel_main(int argc, char** argv) {
+    if (argc > 1) {
+        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+            std::printf(
+                "rxpanel: full-screen control panel for a Drake R8 receiver on COM1-COM4.\n"
+                "Keys: R M W G P B V A N Y open the setting menus, S toggles the step, F enters a\n"
+                "frequency, ALT-M memory mode, ALT-L stores a channel, ALT-D logs to QSL.LOG,\n"
+                "ALT-C next port, ALT-S suspend, F1 help, ALT-X exit.\n"
+                "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
+                "kept in r8init.in1 in the current directory.\n");
+            return 0;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+            std::printf("rxpanel (KORVANE) %s\n", KORVANE_VERSION);
+            return 0;
+        }
+        print_usage(stderr);
+        return 2;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("rxpanel: standard input and output must be a terminal\n", stderr);
+        return 1;
+    }
+    pc_reset(pc_profile_from_env());
+    if (!presenter::start()) {
+        std::fputs("rxpanel: cannot use this terminal\n", stderr);
+        return 1;
+    }
+    int rc = run_panel();
+    presenter::stop();
+    return rc;
+}

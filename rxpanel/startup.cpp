@@ -1,0 +1,120 @@
+// Start-up: the title and panel windows with their texts and hot-key
+// letters, the clock, and the serial port from r8init.in1.  Window
+// positions unless said otherwise.
+#include <array>
+#include <string>
+
+#include "rxpanel.h"
+#include "screen/console.h"
+
+WINDOW* w1 = nullptr;
+WINDOW* w2 = nullptr;
+BORDER b1, b2;
+COLORS c1, c2;
+std::int16_t memch[3];
+
+namespace {
+
+constexpr int kDouble = 'd';  // border selectors
+constexpr int kSingle = 's';
+
+enum class Ink { kText, kRule };
+
+struct PanelText {
+    int col, row;
+    Ink ink;
+    std::string text;
+};
+
+const std::string kRuleLine(77, static_cast<char>(kRule));
+
+// Widths matter: the indicator slots are placed by absolute position.
+const std::array<PanelText, 18> kPanelTexts{{
+    {25, 4, Ink::kText, "PoweR: ( )On"},
+    {25, 5, Ink::kText, "       ( )Off"},
+    {44, 2, Ink::kText, " Frequency:   .   .   MHz."},
+    {44, 3, Ink::kText, " Memory Channel: "},
+    {45, 4, Ink::kText, "MODE: ( )AM      ( )FM"},
+    {51, 5, Ink::kText, "( )CW      ( )RTTY"},
+    {51, 6, Ink::kText, "( )LSB     ( )USB"},
+    {3, 9, Ink::kText, "MEMO: "},
+    {1, 10, Ink::kRule, kRuleLine},
+    {3, 11, Ink::kText, "BANDWIDTHS:  ( )6      ( )4      ( )2.3      ( )1.8      ( )0.5   Khz."},
+    {1, 12, Ink::kRule, kRuleLine},
+    {9, 13, Ink::kText, "AGC:  ( )off      PREAMP:  ( )off      NOISE BLANKER:  ( )off"},
+    {15, 14, Ink::kText, "( )slow              ( )attn                     ( )narrow"},
+    {15, 15, Ink::kText, "( )fast              ( )preamp                   ( )wide"},
+    {3, 17, Ink::kText, "VFO:  ( )a      ANT:  ( )1      STEP-(toggle)      NOTCH STATUS:  ( )off"},
+    {9, 18, Ink::kText, "( )b            ( )2                                        ( )on"},
+    {3, 19, Ink::kText, std::string(32, ' ') + "SYNCRO: ( )On"},
+    {43, 20, Ink::kText, "( )Off"},
+}};
+
+struct HotKey {
+    int col, row;
+    char letter;
+};
+
+// Each overwrites the same letter of its label, in yellow.
+constexpr std::array<HotKey, 12> kHotKeys{{
+    {29, 4, 'R'}, {45, 2, 'F'}, {45, 4, 'M'}, {7, 11, 'W'}, {10, 13, 'G'}, {27, 13, 'P'},
+    {54, 13, 'B'}, {3, 17, 'V'}, {19, 17, 'A'}, {35, 17, 'S'}, {36, 19, 'Y'}, {54, 17, 'N'},
+}};
+
+void paint_title() {
+    dosdate_t today;
+    get_date(&today);
+    w_prints(w1, -1, 1, yellow, blue, "--------KORVANE--------");
+    w_printsf(w1, 68, 1, yellow, blue, "%d-%d-%d", today.month, today.day, today.year);
+}
+
+void paint_panel() {
+    for (const PanelText& t : kPanelTexts)
+        w_prints(w2, t.col, t.row, t.ink == Ink::kRule ? lwhite : white, blue, t.text.c_str());
+    for (const HotKey& k : kHotKeys) w_printc(w2, k.col, k.row, yellow, blue, k.letter);
+}
+
+}  // namespace
+
+void start_panel() {
+    init_video();
+    if (cga.active) SNOW = 1;
+    curs(0);
+    preserve_screen(80, 25);
+    cls(white, black);
+
+    create_window(&w1, 79, 3);
+    create_window(&w2, 79, 22);
+    border_window(w1, &b1, kDouble, kDouble, bright + white, blue);
+    border_window(w2, &b2, kSingle, kSingle, bright + white, blue);
+    clear_window(w1, &c1, yellow, blue, ' ');
+    clear_window(w2, &c2, white, blue, ' ');
+    paint_title();
+    paint_panel();
+    display_window(w1, 0, 0, 1);
+    display_window(w2, 0, kPanelTop, 2);
+
+    my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue);
+    install_int1c_(w1, &p_clock, 1, 1, yellow, blue, isr_clock_);
+
+    Init();
+    CheckStatus();
+}
+
+void Init() {
+    std::uint8_t stored = r8::read_port_index();
+    r8::indx.com = 0;
+    r8::open_port(0, true);  // COM1 always first
+    r8::indx.com = stored;
+    NewParam();
+    r8::open_port(r8::indx.com, true);
+}
+
+void NewParam() {
+    gotoxy(4, 25);
+    textattr(0x1F);
+    cprintf("%4s", r8::msg.com[r8::indx.com]);
+    normvideo();
+}
+
+void Reinit() { r8::open_port(r8::indx.com, true); }

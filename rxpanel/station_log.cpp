@@ -1,0 +1,158 @@
+// The station log (ALT-D): the operator types a short memo, the key loop
+// asks for the status record, and every record that arrives before the next
+// key is appended to QSL.LOG as one 80-character line with the date, the
+// time and the memo.  The loader reads these lines back.
+//
+// Coordinates: screen positions; columns of a log line count from 0.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rxpanel.h"
+#include "screen/console.h"
+#include "screen/pump.h"
+
+char notes[29];
+char in_datf[32];
+
+namespace {
+
+constexpr int kMemoLength = 26;
+constexpr int kMemoCol = 12, kMemoRow = 12;  // the panel's memo, after its "MEMO: " label
+constexpr std::int64_t kAfterRecordWaitMs = 1000;
+
+// The box w16 (37 x 3) with the virtual screen vs17 and the field f17: a
+// letter, then 25 characters of any kind; letters keep their case.
+constexpr char kMemoTemplate[] =
+    "%[A-Za-z]c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c";
+static_assert(sizeof kMemoTemplate - 1 == 10 + 25 * 2);
+
+EntryBox memo_box{
+    .width = 37,
+    .prompt = "Memo: ",
+    .field_col = 7,
+    .tmpl = kMemoTemplate,
+    .case_use = 3,
+    .on_error = u_err_note,
+};
+
+// The BIOS peek; when no key waits it lets the pump sleep until the next event.
+bool key_waiting() { return bios_key(1) != 0; }
+
+// Messages shown on the status line when a line could not be logged.
+constexpr const char* kOpenFailedText = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";
+constexpr const char* kWriteFailedText = " WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ";
+
+// Shows the message centred on the bottom frame line until a key is
+// pressed (that key only acknowledges it), then puts the cells back.
+void report_log_failure(const char* text) {
+    const int len = static_cast<int>(std::strlen(text));
+    const int col = (screen.cols - len) / 2;
+    cell_t* row = reinterpret_cast<cell_t*>(video.w_addr) + kStatusRow * screen.cols + col;
+    std::string saved(reinterpret_cast<const char*>(row), static_cast<std::size_t>(len) * 2);
+
+    prints(col, kStatusRow, lwhite, red, text);
+    bios_key(0);
+
+    // Put back what the message covered, cell by cell, on the current path.
+    for (int i = 0; i < len; ++i) {
+        char ch[2] = {saved[static_cast<std::size_t>(i) * 2], '\0'};
+        const auto att = static_cast<unsigned char>(saved[static_cast<std::size_t>(i) * 2 + 1]);
+        prints(col + i, kStatusRow, att & 0x0F, att >> 4, ch);
+    }
+}
+
+}  // namespace
+
+int u_err_note(FIELD*, int*) { return entry_error_box(); }
+
+int note() {
+    char typed[kMemoLength + 4] = {};
+    const bool edited = edit_entry_box(memo_box, typed);
+    // A position not typed holds a blank, so the memo is always 26 characters.
+    for (int i = 0; i < kMemoLength; ++i) notes[i] = typed[i] != '\0' ? typed[i] : ' ';
+    notes[kMemoLength] = '\0';
+    if (!edited) return -1;
+    prints(kMemoCol, kMemoRow, yellow, blue, notes);
+    return hide_window(memo_box.w);
+}
+
+char filepoll() {
+    for (;;) {
+        if (key_waiting()) return 0;
+        if (r8::take_status_line(in_datf) == r8::LineTaken::kRecord) {
+            getfileinfo(in_datf);
+            // Wait for the receiver's next character (the record's line end):
+            // it ends the wait and is dropped.  Keys typed meanwhile go to the
+            // receiver.  A second without a character also ends it.
+            const std::int64_t start = pump::now_ms();
+            for (;;) {
+                if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
+                if (key_waiting()) {
+                    r8::send_char(static_cast<char>(bios_key(0) & 0xFF));
+                    continue;
+                }
+                // The key peek above slept in the pump until the next event.
+                if (pump::now_ms() - start >= kAfterRecordWaitMs) break;
+            }
+        }
+        CheckStatus();
+    }
+}
+
+std::string qsl_line(const char* record, const LogStamp& when, const char* memo) {
+    const r8::StatusRecord r = r8::decode_status(record);
+    const auto bw = r8::log_bandwidth(r.bandwidth);
+    char line[128];
+    std::snprintf(line, sizeof line, "%02d-%02d-%04d %02d:%02d:%02d %c%c %.10s %c %c %c %c %c.%c %c %c %c %c ",
+                  when.month, when.day, when.year, when.hour, when.minute, when.second, r.channel[0],
+                  r.channel[1], r.frequency.data(), r8::log_letter(r.vfo), r8::log_letter(r.antenna),
+                  r8::log_letter(r.gain), r8::log_letter(r.agc), bw[0], bw[1], r8::log_letter(r.mode),
+                  r8::log_letter(r.blanker), r8::log_letter(r.notch), r8::log_letter(r.synchro));
+    std::string out(line);
+    // The memo fills the rest; a control character (a line end above all)
+    // would break the fixed columns, so it is logged as a blank.
+    bool ended = false;
+    for (int i = 0; i < kMemoLength; ++i) {
+        const auto c = static_cast<unsigned char>(ended ? '\0' : memo[i]);
+        if (c == '\0') ended = true;
+        out.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
+    }
+    return out;
+}
+
+LogResult append_qsl_line(const char* path, std::string_view line) {
+    const std::string text = std::string(line) + "\r\n";
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return LogResult::kOpenFailed;
+
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    ssize_t n;
+    do {
+        n = ::write(fd, text.data(), text.size());
+    } while (n < 0 && errno == EINTR);
+    bool ok = n == static_cast<ssize_t>(text.size());
+    // A short write (disk full, file size limit) must not leave half a line.
+    if (!ok && n > 0 && sized) (void)::ftruncate(fd, before.st_size);
+    if (::close(fd) != 0) ok = false;
+    return ok ? LogResult::kWritten : LogResult::kWriteFailed;
+}
+
+void getfileinfo(const char* record) {
+    dosdate_t d{};
+    dostime_t t{};
+    get_date(&d);
+    get_time(&t);
+    const LogStamp when{d.year, d.month, d.day, t.hour, t.minute, t.second};
+    switch (append_qsl_line(kQslLog, qsl_line(record, when, notes))) {
+        case LogResult::kWritten: break;
+        case LogResult::kOpenFailed: report_log_failure(kOpenFailedText); break;
+        case LogResult::kWriteFailed: report_log_failure(kWriteFailedText); break;
+    }
+}

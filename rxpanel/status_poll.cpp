@@ -1,0 +1,70 @@
+// The status poll and the panel's indicators: every full record that
+// arrives is decoded once (r8::decode_status) and drawn straight onto the
+// screen.  Screen positions.
+#include <cstring>
+
+#include "rxpanel.h"
+
+char in_dat[r8::kStatusBufferSize] = "                              ";
+
+namespace {
+constexpr int kFrequencyCol = 56, kFrequencyRow = 5;
+constexpr int kChannelCol = 61, kChannelRow = 6;
+constexpr int kMemoCol = 12, kMemoRow = 12;
+constexpr const char* kFrequencyBlank = "          ";               // 10
+constexpr const char* kMemoBlank = "                              ";  // 30
+
+// Slot index of a decoded value: enumerator - 1, -1 for no indication.
+template <typename E>
+int slot_of(E value) {
+    return static_cast<int>(value) - 1;
+}
+
+// Draws a group only when it has an indication; else it stays blank from
+// reset_scrn.
+template <typename E>
+void draw(SlotGroup group, E value) {
+    if (int i = slot_of(value); i >= 0) mark_group(group, i);
+}
+}  // namespace
+
+void poll_rad() {
+    while (!bios_key_waiting()) {
+        if (r8::take_status_line(in_dat) == r8::LineTaken::kRecord) getinfo(in_dat);
+        CheckStatus();
+    }
+}
+
+void getinfo(const char* record) {
+    const r8::StatusRecord r = r8::decode_status(record);
+    reset_scrn();
+
+    auto f = r8::panel_frequency(r);
+    char text[11] = {};
+    std::memcpy(text, f.data(), f.size());
+    prints(kFrequencyCol, kFrequencyRow, yellow, blue, text);
+
+    if (r.channel_show != r8::ChannelShow::kNotShown) {
+        int fc = r.channel_show == r8::ChannelShow::kMemory ? yellow : white;
+        printsf(kChannelCol, kChannelRow, fc, blue, "%c%c", r.channel[0], r.channel[1]);
+    }
+
+    draw(slots::kMode, r.mode);
+    prints(kMemoCol, kMemoRow, yellow, blue, kMemoBlank);
+    // The decoder has already dropped what FM does not show.
+    draw(slots::kAgc, r.agc);
+    draw(slots::kBlanker, r.blanker);
+    draw(slots::kGain, r.gain);
+    draw(slots::kNotch, r.notch);
+    draw(slots::kAntenna, r.antenna);
+    draw(slots::kBandwidth, r.bandwidth);
+    draw(slots::kVfo, r.vfo);
+    draw(slots::kSynchro, r.synchro);
+}
+
+void reset_scrn() {
+    prints(kFrequencyCol, kFrequencyRow, yellow, blue, kFrequencyBlank);
+    for (SlotGroup g : {slots::kMode, slots::kAgc, slots::kBlanker, slots::kGain, slots::kNotch, slots::kAntenna,
+                        slots::kBandwidth, slots::kVfo, slots::kSynchro})
+        mark_group(g, -1);
+}

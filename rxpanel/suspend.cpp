@@ -1,0 +1,53 @@
+// ALT-S: the program lets go of the receiver until the space bar.  Text
+// cursor positions (gotoxy) count from 1.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "rxpanel.h"
+#include "screen/console.h"
+#include "serial/cport.h"
+
+namespace {
+constexpr int kMessageCol = 22;  // screen columns 21-59 of the bottom border
+const std::string kBorderLine(40, static_cast<char>(kRule));
+
+void restore_border() {
+    textattr(0x1F);
+    gotoxy(kMessageCol, 25);
+    cputs(kBorderLine.c_str());
+    normvideo();
+}
+}  // namespace
+
+void re_open() {
+    for (;;) {
+        int c = getch();
+        // An extended key's second code is part of that key: ALT-D's scan
+        // code 32 is not the space bar.
+        if (c == 0) {
+            getch();
+            continue;
+        }
+        if (std::toupper(c) == ' ') break;
+    }
+    Reinit();
+    CheckStatus();
+    r8::rx_flush();
+    ComFlushTx();
+    std::fflush(nullptr);
+    restore_border();
+    r8::send(r8::cmd::kStatusRequest);
+    poll_rad();
+}
+
+void suspend_link() {
+    gotoxy(kMessageCol, 25);
+    textattr(0x1E);
+    cputs(" PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
+    normvideo();
+    ComClose();
+    re_open();
+    NewParam();
+    restore_border();
+}
