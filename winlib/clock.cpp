@@ -1,4 +1,7 @@
-// The on-screen clock, run from the timer tick.
+// The on-screen clock: a tick handler that writes the time of day, from
+// the BIOS tick count, into its window's cells and, while the window is
+// displayed, that row to the screen.  It touches only the clock's cells,
+// clock_atime and its own statics.
 #include "winlib/winlib.h"
 
 namespace winlib {
@@ -6,5 +9,56 @@ namespace winlib {
 char clock_atime[9] = "00:00:00";
 char* p_clock_atime;
 CLOCK* p_clock;
+
+namespace {
+
+// The tick rate, 18.2064819 per second, scaled by 1000 to an hour, a
+// minute and a second.
+constexpr std::uint32_t kTicksPerHourX1000 = 65543335;
+constexpr std::uint32_t kTicksPerMinuteX1000 = 1092389;
+constexpr std::uint32_t kTicksPerSecondX1000000 = 18206482;
+
+bool clock_busy = false;
+const std::uint16_t kTickSeg = bda::kSeg;
+const std::uint16_t kTickOff = bda::kTickCount;
+
+void two_digits(char* at, unsigned value) {
+    if (value < 10) {
+        at[0] = '0';
+        at[1] = static_cast<char>('0' + value);
+    } else {
+        cvrt_(at, static_cast<int>(value));
+    }
+}
+
+}  // namespace
+
+void isr_clock_() {
+    if (clock_busy) return;
+    clock_busy = true;
+    const std::uint32_t ticks = static_cast<std::uint32_t>(peek(kTickSeg, kTickOff)) |
+                                static_cast<std::uint32_t>(peek(kTickSeg, kTickOff + 2)) << 16;
+    const std::uint32_t t = ticks * 1000u;
+    const std::uint32_t hours = t / kTicksPerHourX1000;
+    const std::uint32_t r = t % kTicksPerHourX1000;
+    const std::uint32_t minutes = r / kTicksPerMinuteX1000;
+    const std::uint32_t r2 = r % kTicksPerMinuteX1000;
+    const std::uint32_t seconds = (r2 * 1000u) / kTicksPerSecondX1000000;
+    two_digits(clock_atime, hours);
+    clock_atime[2] = ':';
+    two_digits(clock_atime + 3, minutes);
+    clock_atime[5] = ':';
+    two_digits(clock_atime + 6, seconds);
+
+    if (CLOCK* c = p_clock; c && c->addr) {
+        const auto attribute = static_cast<cell_t>((c->att & 0xFF) << 8);
+        p_clock_atime = clock_atime;
+        for (int i = 0; i < 8; ++i) {
+            c->addr[i] = static_cast<cell_t>(attribute | static_cast<unsigned char>(*p_clock_atime++));
+        }
+        if (c->p_win && c->p_win->priority != 0) w_writer_(c->p_win, static_cast<int>(c->w_row));
+    }
+    clock_busy = false;
+}
 
 }  // namespace winlib

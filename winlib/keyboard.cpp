@@ -1,9 +1,64 @@
-// Keyboard through the BIOS keyboard service (interrupt 16h).
+// Keyboard through the BIOS keyboard service (interrupt 16h): key words
+// (scan code high, character low), peeking, the shift state.
+#include "screen/console.h"
 #include "winlib/winlib.h"
 
 namespace winlib {
 
 int enhanced_kbd_found = 0;
 delay_fn pause = nullptr;
+
+namespace {
+
+constexpr int kNoKeyWord = 0xFFFF;  // a key word of 0 (Ctrl+Break) as reported
+
+}  // namespace
+
+int bios_kbd(int fn) {
+    Regs r;
+    r.ah() = static_cast<std::uint8_t>(fn);
+    int16(r);
+    switch (fn) {
+        case 0x00:
+        case 0x10: return r.ax == 0 ? kNoKeyWord : r.ax;
+        case 0x01:
+        case 0x11:
+            if (r.zf) return 0;
+            return r.ax == 0 ? kNoKeyWord : r.ax;
+        default: return r.ax;
+    }
+}
+
+int bios_key(int fn) {
+    if (enhanced_kbd_found && fn <= 2) fn += 0x10;
+    const int r = bios_kbd(fn);
+    // A waiting key word of 0 is taken out of the buffer, so it cannot
+    // stay there and be peeked at for ever.
+    if (r == kNoKeyWord && (fn == 0x01 || fn == 0x11)) return bios_key(fn - 1);
+    return r;
+}
+
+int kbd_state_(int fn, int mask) { return bios_key(fn) & mask; }
+
+int key_ready() { return bios_key(1) != 0 ? 1 : 0; }
+
+int clear_kbd() {
+    while (key_ready()) bios_key(0);
+    return 0;
+}
+
+int inkey() {
+    if (!kbhit()) return -1;
+    return bios_key(0);
+}
+
+int return_keyinfo() { return bios_kbd(enhanced_kbd_found ? 0x10 : 0x00); }
+
+int get_key(int* scan, int* ch) {
+    const int word = return_keyinfo();
+    if (scan) *scan = (word >> 8) & 0xFF;
+    if (ch) *ch = word & 0xFF;
+    return word;
+}
 
 }  // namespace winlib

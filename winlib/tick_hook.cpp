@@ -1,9 +1,88 @@
-// The timer-tick hook on interrupt 1Ch: up to three handlers per tick.
+// The timer-tick hook on interrupt 1Ch: up to three handlers, called in
+// slot order at every tick, then the vector's previous owner.  The
+// substitute PC calls the vector from its event pump between the
+// program's own steps, never in the middle of one, so the handlers run on
+// the program's stack; the stub only guards against being entered again.
+#include <new>
+
 #include "winlib/winlib.h"
 
 namespace winlib {
 
 tick_handler a_isrs[3];
 InterruptHandler old_int1C;
+
+namespace {
+
+constexpr int kTimerVector = 0x1C;
+constexpr int kSlots = 3;
+
+// old_int1C may legitimately be NULL while hooked (no previous owner).
+bool hooked = false;
+bool in_stub = false;
+
+void int1c_stub() {
+    if (in_stub) return;
+    in_stub = true;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (tick_handler handler = a_isrs[slot]) handler();
+    }
+    if (old_int1C) old_int1C();
+    in_stub = false;
+}
+
+std::uint32_t tick_count() {
+    return static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount)) |
+           static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount + 2)) << 16;
+}
+
+}  // namespace
+
+int install_int1c_(WINDOW* w, CLOCK** pc, int col, int row, int fc, int bc, tick_handler isr) {
+    CLOCK* c = nullptr;
+    if (pc) {
+        if (!w) return -1;
+        c = new (std::nothrow) CLOCK{};
+        if (!c) return -1;
+        c->p_win = w;
+        c->addr = w->ptr + row * static_cast<int>(w->width) + col;
+        c->saddr = video.a_addr + (w->sfcol + col) * 2 + (w->sfrow + row) * screen.cols * 2;
+        c->w_row = static_cast<unsigned>(row);
+        c->att = (bc << 4) + fc;
+        c->start_time = tick_count();
+    }
+    int slot = 0;
+    while (slot < kSlots && a_isrs[slot]) ++slot;
+    if (slot == kSlots) {
+        delete c;  // refused: the caller gets no record to release
+        return -1;
+    }
+    a_isrs[slot] = isr;
+    if (c) {
+        c->num = static_cast<unsigned>(slot);
+        *pc = c;
+    }
+    if (!hooked) {
+        old_int1C = getvect(kTimerVector);
+        setvect(kTimerVector, int1c_stub);
+        hooked = true;
+    }
+    return slot;
+}
+
+void deinstall_int1c_(CLOCK* c) {
+    if (!c) return;
+    if (c->num < kSlots) a_isrs[c->num] = nullptr;
+    if (p_clock == c) p_clock = nullptr;
+    delete c;
+    for (const tick_handler handler : a_isrs) {
+        if (handler) return;
+    }
+    if (hooked) {
+        setvect(kTimerVector, old_int1C);
+        old_int1C = nullptr;
+        hooked = false;
+    }
+}
 
 }  // namespace winlib

@@ -1,0 +1,156 @@
+// Window decorations drawn into the window's own cells: the shadow along
+// two sides and the border box.  Both shrink the working area.  Window
+// coordinates; the shadow's cells are placed relative to the working area
+// it is given on.
+#include <cctype>
+
+#include "winlib/winlib.h"
+
+namespace winlib {
+
+namespace {
+
+// Shift of the working area's first cell that a shadow causes, per type.
+struct ShadowShift {
+    int col, row;
+};
+ShadowShift shadow_shift(const WINDOW* w) {
+    if (!w->p_shadow) return {0, 0};
+    switch (w->p_shadow->type) {
+        case 1: return {1, 1};
+        case 2: return {0, 1};
+        case 3: return {1, 0};
+        default: return {0, 0};
+    }
+}
+
+struct BoxSet {
+    char hch, vch;
+    std::uint8_t chars[6];
+};
+// top-left, horizontal, top-right, vertical, bottom-right, bottom-left
+constexpr BoxSet kBoxSets[] = {
+    {'S', 'S', {0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC0}},
+    {'D', 'D', {0xC9, 0xCD, 0xBB, 0xBA, 0xBC, 0xC8}},
+    {'S', 'D', {0xD6, 0xC4, 0xB7, 0xBA, 0xBD, 0xD3}},
+    {'D', 'S', {0xD5, 0xCD, 0xB8, 0xB3, 0xBE, 0xD4}},
+};
+
+}  // namespace
+
+std::uint8_t* select_boxchar_(int hch, int vch) {
+    static std::uint8_t chars[6];
+    const int h = std::toupper(hch & 0xFF);
+    int v = std::toupper(vch & 0xFF);
+    if (h == 'S' || h == 'D') {
+        // A line selector with a vertical that names no line: same line all round.
+        if (v != 'S' && v != 'D') v = h;
+        for (const BoxSet& set : kBoxSets) {
+            if (set.hch == h && set.vch == v) {
+                for (int i = 0; i < 6; ++i) chars[i] = set.chars[i];
+                return chars;
+            }
+        }
+    }
+    const auto hc = static_cast<std::uint8_t>(hch);
+    const auto vc = static_cast<std::uint8_t>(vch);
+    chars[0] = chars[1] = chars[2] = chars[4] = chars[5] = hc;
+    chars[3] = vc;
+    return chars;
+}
+
+int shadow_window(WINDOW* w, SHADOW* s, int type, int color, int ch) {
+    if (!w) return -1;
+    SHADOW* record = s ? s : w->p_shadow;
+    if (!record) return -1;
+    if (type == -1) type = record->type;
+    if (!(type >= 1 && type <= 4)) return -1;
+    if (color == -1) color = static_cast<int>(record->color);
+    if (ch == -1) ch = ' ';
+    color &= 0xFF;
+    const auto cell = static_cast<cell_t>(color << 8 | (ch & 0xFF));
+    const int n = static_cast<int>(w->bw);
+    const int h = static_cast<int>(w->bh);
+    if (n < 2 || h < 2) return -1;
+
+    const int stride = static_cast<int>(w->width);
+    const int shadow_row = (type <= 2) ? 0 : h - 1;
+    const int col_from = (type == 1 || type == 3) ? 0 : 1;
+    const int col_to = (type == 1 || type == 3) ? n - 2 : n - 1;
+    for (int col = col_from; col <= col_to; ++col) w->p_wbuf[shadow_row * stride + col] = cell;
+    const int shadow_col = (type == 1 || type == 3) ? 0 : n - 1;
+    for (int row = 0; row <= h - 2; ++row) w->p_wbuf[row * stride + shadow_col] = cell;
+
+    switch (type) {
+        case 1: w->p_wbuf += stride + 1; break;
+        case 2: w->p_wbuf += stride; break;
+        case 3: w->p_wbuf += 1; break;
+        default: break;
+    }
+    w->p_shadow = record;
+    record->type = type;
+    record->color = static_cast<unsigned>(color);
+    record->ch = static_cast<unsigned>(ch & 0xFF);
+    --w->bw;
+    --w->bh;
+    ++w->inc;
+
+    if (w->priority != 0) {
+        const int col = w->sfcol;
+        const int row = w->sfrow;
+        const int priority = w->priority;
+        hide_window(w);
+        display_window(w, col, row, priority);
+    }
+    return 0;
+}
+
+void border_window(WINDOW* w, BORDER* b, int hch, int vch, int fc, int bc) {
+    if (!w) return;
+    if (b) w->p_border = b;
+    BORDER* record = w->p_border;
+    if (!record && (hch == -1 || vch == -1 || fc == -1 || bc == -1)) return;
+    if (hch == -1) hch = static_cast<int>(record->hch);
+    if (vch == -1) vch = static_cast<int>(record->vch);
+    if (fc == -1) fc = static_cast<int>(record->fc);
+    if (bc == -1) bc = static_cast<int>(record->bc);
+
+    const ShadowShift shift = shadow_shift(w);
+    const int less = w->p_shadow ? 1 : 0;
+    const int box_w = static_cast<int>(w->width) - less;
+    const int box_h = static_cast<int>(w->height) - less;
+    if (box_w < 2 || box_h < 2) return;
+
+    const std::uint8_t* box = select_boxchar_(hch, vch);
+    const auto attribute = static_cast<cell_t>((((bc << 4) + fc) & 0xFF) << 8);
+    const int stride = static_cast<int>(w->width);
+    cell_t* top = w->ptr + shift.row * stride + shift.col;
+    cell_t* bottom = top + (box_h - 1) * stride;
+    for (int col = 0; col < box_w; ++col) {
+        const bool first = col == 0;
+        const bool last = col == box_w - 1;
+        top[col] = attribute | (first ? box[0] : last ? box[2] : box[1]);
+        bottom[col] = attribute | (first ? box[5] : last ? box[4] : box[1]);
+    }
+    for (int row = 1; row < box_h - 1; ++row) {
+        top[row * stride] = attribute | box[3];
+        top[row * stride + box_w - 1] = attribute | box[3];
+    }
+
+    if (record) {
+        record->fc = static_cast<unsigned>(fc);
+        record->bc = static_cast<unsigned>(bc);
+        record->hch = static_cast<unsigned>(hch);
+        record->vch = static_cast<unsigned>(vch);
+    }
+    w->bw = static_cast<unsigned>(box_w - 2);
+    w->bh = static_cast<unsigned>(box_h - 2);
+    w->p_wbuf = w->ptr + (1 + shift.row) * stride + 1 + shift.col;
+
+    if (w->priority != 0) {
+        for (int row = 0; row < static_cast<int>(w->height); ++row) w_writer_(w, row);
+    }
+    w->inc += 2;
+}
+
+}  // namespace winlib
