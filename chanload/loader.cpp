@@ -190,6 +190,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, int chosen) 
         while (!kbhit()) refresh();
         take_key();
     }
+    bool failure_before_key = failure_shown;
     if (!out.drained() && !failure_shown) {
         show_message(scr, attr::kPrompt, "Sending the last commands, please wait ...");
         while (!out.drained() && !out.stalled() && !out.port_failed()) {
@@ -201,8 +202,8 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, int chosen) 
     }
     show_progress(scr, out, chosen);
     scr.plain_line(std::to_string(out.channels_sent()) + " of " + std::to_string(chosen) + " channels sent");
-    if (failure_shown && !io.lines_in) {
-        // Leave the failure readable until the operator has seen it.
+    if (failure_shown && !failure_before_key && !io.lines_in) {
+        // The port gave up after the key: the operator reads why first.
         while (!kbhit()) refresh();
         take_key();
     }

@@ -1,0 +1,522 @@
+// Whole runs of the loader against the simulated receiver: the real serial
+// kit over a pseudo-terminal, the screen device read cell by cell, the
+// virtual clock.  Each test works in a temporary directory of its own.
+#include "chanload/loader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chanload/tests/log_lines.h"
+#include "screen/keyboard.h"
+#include "screen/pc.h"
+#include "screen/pump.h"
+#include "sim/r8sim.h"
+
+namespace chanload {
+namespace {
+
+using chanload_test::log_file;
+using chanload_test::log_line;
+using chanload_test::LogLine;
+
+constexpr int kCols = 80, kRows = 25;
+
+// One picture of the screen device: characters and attributes.
+struct Frame {
+    std::array<char, kCols * kRows> ch{};
+    std::array<std::uint8_t, kCols * kRows> attr{};
+    bool operator==(const Frame&) const = default;
+
+    // The text at a 1-based text-cursor position.
+    std::string at(int col, int row, int len) const {
+        return std::string(ch.data() + (row - 1) * kCols + (col - 1), static_cast<std::size_t>(len));
+    }
+    int attr_at(int col, int row) const { return attr[static_cast<std::size_t>((row - 1) * kCols + col - 1)]; }
+    bool shows(int col, int row, std::string_view s) const { return at(col, row, static_cast<int>(s.size())) == s; }
+    bool blank() const {
+        for (char c : ch)
+            if (c != ' ' && c != '\0') return false;
+        return true;
+    }
+};
+
+Frame grab() {
+    Frame f;
+    DisplayView v = pc_display();
+    for (int i = 0; i < kCols * kRows; ++i) {
+        f.ch[static_cast<std::size_t>(i)] = static_cast<char>(v.cells[2 * i]);
+        f.attr[static_cast<std::size_t>(i)] = v.cells[2 * i + 1];
+    }
+    return f;
+}
+
+// The bytes of one channel for the default log line at 14.23000 MHz.
+std::string channel_bytes(std::string_view freq8, int channel) {
+    char nn[3] = {static_cast<char>('0' + channel / 10), static_cast<char>('0' + channel % 10), 0};
+    return "F" + std::string(freq8) + "VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r" + nn + "\r";
+}
+
+const std::string kPowerOn = "PO\r";
+
+r8sim::Setup default_setup_loaded() {
+    r8sim::Setup s;
+    s.freq_10hz = 1423000;
+    s.mode = r8sim::Mode::usb;
+    s.bandwidth = r8sim::Bandwidth::khz6;
+    s.agc = r8sim::Agc::slow;
+    s.gain = r8sim::Gain::off;
+    s.blanker = r8sim::Blanker::off;
+    s.vfo = r8sim::Vfo::a;
+    s.antenna = r8sim::Antenna::ant1;
+    s.notch = false;
+    s.synchro = false;
+    return s;
+}
+
+// A line that takes no bytes: a pseudo-terminal whose other side never
+// reads, its buffer filled beforehand, as a port without CTS.
+class DeadLine {
+  public:
+    DeadLine() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        path_ = ptsname(master_);
+        int slave = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (slave < 0) return;
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        std::array<char, 1024> fill;
+        fill.fill('z');
+        while (write(slave, fill.data(), fill.size()) > 0) {
+        }
+        close(slave);
+    }
+    ~DeadLine() {
+        if (master_ >= 0) close(master_);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    int master_ = -1;
+    std::string path_;
+};
+
+class LoaderRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_dir_ = std::filesystem::current_path();
+        char tmpl[] = "/tmp/chanload-run-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::filesystem::current_path(dir_);
+        pump::use_virtual_clock(9LL * 3600 * 1000);
+        pc_reset(DisplayProfile::kVga);
+        kbd::clear_keys();
+        frames_watch_ = pump::every_pass([this] { note_frame(); });
+    }
+
+    void TearDown() override {
+        pump::unwatch(frames_watch_);
+        kbd::clear_keys();
+        sim_.reset();
+        unsetenv("KORVANE_COM1");
+        std::filesystem::current_path(old_dir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void start_sim(r8sim::Options o = {}) {
+        sim_ = std::make_unique<r8sim::PtySim>(o);
+        ASSERT_TRUE(sim_->ok());
+        setenv("KORVANE_COM1", sim_->device_path().c_str(), 1);
+    }
+
+    static void write_file(const std::string& name, const std::string& content) {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+
+    // A run with the answers taken from a script, one line each.
+    int run_script(const std::string& answers) {
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::fwrite(answers.data(), 1, answers.size(), in);
+        std::rewind(in);
+        LoaderIo io;
+        io.lines_in = in;
+        io.plain_out = out;
+        io.stall_limit_ms = stall_limit_ms_;
+        int rc = run_loader(io);
+        std::rewind(out);
+        plain_.clear();
+        int c;
+        while ((c = std::fgetc(out)) != EOF) plain_ += static_cast<char>(c);
+        std::fclose(in);
+        std::fclose(out);
+        settle();
+        return rc;
+    }
+
+    // A run at the keyboard: each answer typed and ended with Enter, then
+    // one key on the closing screen at final_key_ms of virtual time.
+    int run_keys(const std::vector<std::string>& answers, std::int64_t final_key_ms = 60000) {
+        std::vector<std::uint16_t> keys;
+        for (const std::string& a : answers) {
+            for (char c : a) keys.push_back(kbd::plain(c));
+            keys.push_back(kbd::kEnter);
+        }
+        kbd::script_keys(keys);
+        kbd::script_key_after(final_key_ms, kbd::plain('x'));
+        LoaderIo io;
+        io.stall_limit_ms = stall_limit_ms_;
+        int rc = run_loader(io);
+        settle();
+        return rc;
+    }
+
+    // Lets the simulator take what is still on the line.
+    void settle() {
+        if (!sim_) return;
+        std::size_t last = sim_->received().size();
+        for (int quiet = 0, i = 0; quiet < 5 && i < 1000; ++i) {
+            pump::sleep_ms(50);
+            std::size_t now = sim_->received().size();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+    }
+
+    void note_frame() {
+        Frame f = grab();
+        if (frames_.empty() || !(frames_.back() == f)) frames_.push_back(f);
+    }
+
+    bool any_frame_shows(int col, int row, std::string_view s, int attribute = -1) const {
+        for (const Frame& f : frames_)
+            if (f.shows(col, row, s) && (attribute < 0 || f.attr_at(col, row) == attribute)) return true;
+        return false;
+    }
+
+    // Some frame's closing-screen area (48 cells from column 16) of a row
+    // holds the text, in the attribute.
+    bool any_frame_has(int row, std::string_view s, int attribute = -1) const {
+        for (const Frame& f : frames_)
+            if (f.at(16, row, 48).find(s) != std::string::npos && (attribute < 0 || f.attr_at(16, row) == attribute))
+                return true;
+        return false;
+    }
+
+    const std::string& received() const { return sim_->received(); }
+    const r8sim::Receiver& rx() const { return sim_->receiver(); }
+
+    std::filesystem::path old_dir_, dir_;
+    std::unique_ptr<r8sim::PtySim> sim_;
+    std::vector<Frame> frames_;
+    pump::WatchId frames_watch_ = 0;
+    std::string plain_;
+    std::int64_t stall_limit_ms_ = kStallLimitMs;
+};
+
+// ---------------------------------------------------------------- the file prompt
+
+TEST_F(LoaderRun, FilePromptAtItsPositionsAndAttributes) {
+    start_sim();
+    write_file("none.log", log_file(2, false));
+    EXPECT_EQ(run_keys({"none.log", "0"}), kExitOk);
+    EXPECT_TRUE(any_frame_shows(11, 12, text::kAskFile, attr::kPrompt));
+    EXPECT_TRUE(any_frame_shows(11, 13, text::kAskFileLimit, attr::kPrompt));
+    EXPECT_TRUE(any_frame_shows(11, 14, text::kAskFileExample, attr::kPrompt));
+    // The input bar: 32 cells from (20, 15) in black on light grey, the name typed into it.
+    EXPECT_TRUE(any_frame_shows(20, 15, std::string(32, ' '), attr::kInputBar));
+    EXPECT_TRUE(any_frame_shows(20, 15, "none.log", attr::kInputBar));
+}
+
+TEST_F(LoaderRun, MissingFileShowsTheAbortAndOpensNoPort) {
+    start_sim();
+    EXPECT_EQ(run_keys({"no-such.log"}), kExitOk);
+    Frame f = grab();
+    EXPECT_TRUE(f.shows(21, 12, text::kCannotOpen));
+    EXPECT_TRUE(f.shows(21, 13, text::kAborted));
+    EXPECT_EQ(f.attr_at(21, 12), attr::kAlarm);
+    EXPECT_EQ(f.attr_at(51, 13), attr::kAlarm);
+    DisplayView v = pc_display();
+    EXPECT_EQ(v.cursor_col, 0);
+    EXPECT_EQ(v.cursor_row, 0);
+    EXPECT_EQ(received(), "");
+}
+
+TEST_F(LoaderRun, DirectoryIsAFileThatCannotBeOpened) {
+    start_sim();
+    std::filesystem::create_directory("logs");
+    EXPECT_EQ(run_script("logs\n"), kExitOk);
+    EXPECT_TRUE(grab().shows(21, 12, text::kCannotOpen));
+    EXPECT_EQ(received(), "");
+}
+
+TEST_F(LoaderRun, LongFileNamesAreTakenUpToTheRowEndAndNoFurther) {
+    start_sim();
+    std::string long_name(50, 'n');
+    long_name += ".log";
+    write_file(long_name, log_file(1, true));
+    EXPECT_EQ(run_keys({long_name, "0"}), kExitOk);
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0));
+    EXPECT_TRUE(any_frame_shows(20, 15, long_name));
+
+    // Far more than fits: the name stops at the end of the row.
+    frames_.clear();
+    sim_->clear_received();
+    std::string too_long(kNameChars, 'm');
+    write_file(too_long, log_file(1, true));
+    EXPECT_EQ(run_keys({too_long + std::string(200, 'z'), "3"}), kExitOk);
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 3));
+}
+
+// ---------------------------------------------------------------- reading and the start channel
+
+TEST_F(LoaderRun, NoMarkedLineSendsOnlyThePowerOn) {
+    start_sim();
+    write_file("none.log", log_file(4, false));
+    EXPECT_EQ(run_keys({"none.log", "0"}), kExitOk);
+    EXPECT_TRUE(any_frame_shows(17, 8, "You have chosen   0 channels."));
+    EXPECT_TRUE(any_frame_shows(17, 10, "Channel number to start loading at: 0"));
+    EXPECT_EQ(received(), kPowerOn);
+    EXPECT_TRUE(rx().power());
+    for (int n = 0; n < r8sim::Receiver::kChannels; ++n) EXPECT_EQ(rx().channel(n), r8sim::Setup{}) << n;
+    // The closing screen followed, and at the end the screen is clear.
+    EXPECT_TRUE(any_frame_shows(16, 11, text::kLoading, attr::kAlarmBlink));
+    EXPECT_TRUE(grab().blank());
+}
+
+TEST_F(LoaderRun, StartChannelsAndTheirRangeCheck) {
+    struct Case {
+        const char* what;
+        int marked;
+        std::string start;
+        int first;   // -1: DATA OVERRUN
+    };
+    const Case cases[] = {
+        {"five from 95", 5, "95", 95},
+        {"five from 96", 5, "96", -1},
+        {"letters start at 00", 2, "abc", 0},
+        {"nothing typed starts at 00", 1, "", 0},
+        {"digits then letters", 1, "12ab", 12},
+        {"negative start", 5, "-3", -1},
+        {"minus zero", 1, "-0", 0},
+        {"huge number", 1, "99999999999999999999", -1},
+        {"one at 99", 1, "99", 99},
+        {"none at 100", 0, "100", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        frames_.clear();
+        write_file("m.log", log_file(c.marked, true) + log_file(3, false));
+        EXPECT_EQ(run_script("m.log\n" + c.start + "\n"), kExitOk);
+        if (c.first < 0) {
+            EXPECT_EQ(received(), "");
+            Frame f = grab();
+            EXPECT_TRUE(f.shows(25, 7, "DATA OVERRUN"));
+            EXPECT_TRUE(f.shows(25, 14, "UNABLE TO LOAD MEMORY CHANNELS"));
+            EXPECT_NE(plain_.find("DATA OVERRUN\nUNABLE TO LOAD MEMORY CHANNELS\n"), std::string::npos);
+            continue;
+        }
+        std::string want = kPowerOn;
+        for (int i = 0; i < c.marked; ++i) want += channel_bytes("14.23000", c.first + i);
+        EXPECT_EQ(received(), want);
+        for (int n = 0; n < r8sim::Receiver::kChannels; ++n) {
+            bool loaded = n >= c.first && n < c.first + c.marked;
+            EXPECT_EQ(rx().channel(n), loaded ? default_setup_loaded() : r8sim::Setup{}) << n;
+        }
+    }
+}
+
+TEST_F(LoaderRun, ExactlyHundredMarkedLinesSkipThePrompt) {
+    start_sim();
+    write_file("all.log", log_file(100, true) + log_file(150, false));
+    EXPECT_EQ(run_keys({"all.log"}), kExitOk);
+    std::string want = kPowerOn;
+    for (int n = 0; n < 100; ++n) want += channel_bytes("14.23000", n);
+    EXPECT_EQ(received(), want);
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
+    // The file prompt stays in view up to the closing screen.
+    for (const Frame& f : frames_) EXPECT_FALSE(f.shows(17, 8, "You have chosen"));
+}
+
+TEST_F(LoaderRun, FrequencyBelowTenMegahertzAndAnUnknownMode) {
+    start_sim();
+    LogLine low;
+    low.freq = " 7.05000";
+    LogLine odd;
+    odd.mode = 'X';
+    write_file("m.log", log_line(low) + "\r\n" + log_line(odd) + "\r\n");
+    EXPECT_EQ(run_script("m.log\n10\n"), kExitOk);
+    EXPECT_EQ(received(), kPowerOn + "F07.05000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r10\r" +
+                              "F14.23000VA\rA1\rG0\rAS\rW6\rM\rBF\rNF\rSF\rPR\r11\r");
+    EXPECT_EQ(rx().channel(10).freq_10hz, 705000u);
+    EXPECT_EQ(rx().channel(10).mode, r8sim::Mode::usb);
+    EXPECT_EQ(rx().channel(11).freq_10hz, 1423000u);
+}
+
+TEST_F(LoaderRun, CrLfAndLfFilesLoadTheSame) {
+    std::string results[2];
+    const char* eols[2] = {"\r\n", "\n"};
+    for (int i = 0; i < 2; ++i) {
+        start_sim();
+        std::string content;
+        for (int k = 0; k < 6; ++k) {
+            LogLine l;
+            l.marked = k != 2;
+            l.mode = "ULRCFA"[k];
+            l.freq = k % 2 ? " 5.00000" : "21.12345";
+            content += log_line(l) + eols[i];
+        }
+        write_file("m.log", content);
+        EXPECT_EQ(run_script("m.log\n40\n"), kExitOk);
+        results[i] = received();
+        for (int n = 40; n < 45; ++n) EXPECT_NE(rx().channel(n), r8sim::Setup{}) << n;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0].size(), kPowerOn.size() + 5 * 42);
+}
+
+// ---------------------------------------------------------------- the three limits
+
+TEST_F(LoaderRun, FileLimits) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string_view banner;   // empty: loads
+    };
+    const Case cases[] = {
+        {"250 log lines load", log_file(3, true) + log_file(247, false), {}},
+        {"251 log lines stop", log_file(3, true) + log_file(248, false), text::kTooManyRows},
+        {"101 marked lines stop", log_file(101, true), text::kTooManyMarks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        frames_.clear();
+        write_file("m.log", c.content);
+        EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
+        if (c.banner.empty()) {
+            EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0) + channel_bytes("14.23000", 1) +
+                                      channel_bytes("14.23000", 2));
+            continue;
+        }
+        EXPECT_EQ(received(), "");
+        Frame f = grab();
+        EXPECT_TRUE(f.shows(9, 10, std::string(65, ' ')));
+        EXPECT_TRUE(f.shows(9, 11, c.banner));
+        EXPECT_TRUE(f.shows(9, 12, std::string(65, ' ')));
+        for (int row = 10; row <= 12; ++row) EXPECT_EQ(f.attr_at(9, row), attr::kAlarm);
+        EXPECT_EQ(f.attr_at(73, 11), attr::kAlarm);
+        EXPECT_FALSE(any_frame_shows(17, 8, "You have chosen"));
+    }
+}
+
+// ---------------------------------------------------------------- the closing screen
+
+TEST_F(LoaderRun, ClosingScreenShowsWhatHasLeftThePort) {
+    start_sim({.paced = true});
+    write_file("m.log", log_file(20, true));
+    EXPECT_EQ(run_keys({"m.log", "0"}), kExitOk);
+    EXPECT_TRUE(any_frame_shows(16, 11, text::kLoading, attr::kAlarmBlink));
+    EXPECT_TRUE(any_frame_shows(16, 12, text::kPleaseWait, attr::kAlarm));
+    EXPECT_TRUE(any_frame_shows(16, 13, text::kPressKey, attr::kAlarm));
+    // The count rises through the run and ends with every channel.
+    bool partial = false;
+    for (const Frame& f : frames_) {
+        std::string count = f.at(16, 16, 48);
+        if (count.find(" of 20 channels sent") != std::string::npos && count.find("20 of 20") == std::string::npos &&
+            count.find(" 0 of 20") == std::string::npos)
+            partial = true;
+    }
+    EXPECT_TRUE(partial);
+    EXPECT_TRUE(any_frame_has(16, "20 of 20 channels sent"));
+    EXPECT_TRUE(any_frame_shows(16, 15, std::string(48, static_cast<char>(0xDB)), attr::kPrompt));
+}
+
+TEST_F(LoaderRun, KeyInTheMiddleOfPacedLoadingLosesNothing) {
+    start_sim({.paced = true});
+    write_file("all.log", log_file(100, true));
+    // 4,203 bytes take about 4.4 s at 960 characters a second: the key comes at 1 s.
+    EXPECT_EQ(run_keys({"all.log"}, 1000), kExitOk);
+    std::string want = kPowerOn;
+    for (int n = 0; n < 100; ++n) want += channel_bytes("14.23000", n);
+    EXPECT_EQ(received(), want);
+    for (int n = 0; n < 100; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
+    // The key came while bytes were still leaving.
+    EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
+}
+
+TEST_F(LoaderRun, ScriptRunWritesPlainLinesAndNeedsNoKey) {
+    start_sim();
+    write_file("m.log", log_file(2, true));
+    EXPECT_EQ(run_script("m.log\n7\n"), kExitOk);
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 7) + channel_bytes("14.23000", 8));
+    EXPECT_EQ(plain_,
+              "ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:\n"
+              "(Do not exceed 31 charecters total)\n"
+              "--Example:  C:\\DRAKE\\R8MEMORY.DAT--\n"
+              "You have chosen   2 channels.\n"
+              "Channel number to start loading at:\n"
+              "THE MEMORY CHANNELS ARE BEING LOADED\n"
+              "Please wait until the radio stops updating\n"
+              "then PRESS ANY KEY TO CONTINUE.\n"
+              "2 of 2 channels sent\n");
+}
+
+TEST_F(LoaderRun, ScriptLinesWithCrLfEnds) {
+    start_sim();
+    write_file("m.log", log_file(1, true));
+    EXPECT_EQ(run_script("m.log\r\n5\r\n"), kExitOk);
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 5));
+}
+
+TEST_F(LoaderRun, PortThatCannotBeOpenedIsReported) {
+    setenv("KORVANE_COM1", (dir_ / "no-such-device").c_str(), 1);
+    write_file("m.log", log_file(3, true));
+    EXPECT_EQ(run_script("m.log\n0\n"), kExitNotSent);
+    EXPECT_TRUE(any_frame_has(18, "THE SERIAL PORT COULD NOT BE USED", attr::kAlarm));
+    EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
+    EXPECT_NE(plain_.find("0 of 3 channels sent\n"), std::string::npos);
+}
+
+TEST_F(LoaderRun, PortThatTakesNoBytesIsGivenUpWithACount) {
+    DeadLine line;
+    ASSERT_FALSE(line.path().empty());
+    setenv("KORVANE_COM1", line.path().c_str(), 1);
+    write_file("all.log", log_file(100, true));
+    std::int64_t t0 = pump::now_ms();
+    EXPECT_EQ(run_script("all.log\n"), kExitNotSent);
+    EXPECT_GE(pump::now_ms() - t0, kStallLimitMs);
+    EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
+    EXPECT_TRUE(any_frame_has(19, "100 OF 100 CHANNELS WERE NOT SENT", attr::kAlarm));
+    EXPECT_NE(plain_.find("THE PORT TOOK NO BYTES FOR 5 SECONDS\n100 OF 100 CHANNELS WERE NOT SENT\n"
+                          "0 of 100 channels sent\n"),
+              std::string::npos);
+}
+
+TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
+    DeadLine line;
+    ASSERT_FALSE(line.path().empty());
+    setenv("KORVANE_COM1", line.path().c_str(), 1);
+    write_file("m.log", log_file(3, true));
+    EXPECT_EQ(run_keys({"m.log", "0"}, 20000), kExitNotSent);
+    EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
+    EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
+    EXPECT_TRUE(grab().blank());
+}
+
+}  // namespace
+}  // namespace chanload
