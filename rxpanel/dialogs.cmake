@@ -1,0 +1,21 @@
+# The panel's dialogs: frequency entry, memory mode and channel store, the
+# station log, help, the start-up frame and the closing screen.  Included by
+# rxpanel/CMakeLists.txt once rxpanel_core exists.
+target_sources(rxpanel_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/freq_entry_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/freq_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_mode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_mode_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_screens.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_screens_closing.cpp
+)
+
+add_executable(test_rxpanel_dialogs
+  ${CMAKE_CURRENT_LIST_DIR}/tests/test_log.cpp
+)
+target_link_libraries(test_rxpanel_dialogs PRIVATE rxpanel_core GTest::gtest_main)
+if(TARGET r8sim_model)
+  target_link_libraries(test_rxpanel_dialogs PRIVATE r8sim_model)
+endif()
+gtest_discover_tests(test_rxpanel_dialogs DISCOVERY_MODE PRE_TEST)
