@@ -1,0 +1,73 @@
+// A fresh substitute PC and a library at program-start state for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/keyboard.h"
+#include "screen/pc.h"
+#include "screen/pump.h"
+#include "winlib/winlib.h"
+
+namespace winlib_test {
+
+// Releases every window and handler, and gives every public record of the
+// library its program-start value.
+inline void reset_library() {
+    for (WINDOW*& w : w_chain) {
+        if (w) {
+            WINDOW* doomed = w;
+            free_window_memory(&doomed);
+            w = nullptr;
+        }
+    }
+    for (WINDOW*& w : w_priority) w = nullptr;
+    w_top = 0;
+    W0 = nullptr;
+    for (auto& row : s_matrix) {
+        for (auto& id : row) id = 0;
+    }
+    screen = {};
+    video = {};
+    cga = {};
+    mda = {};
+    pga = {};
+    hga = {};
+    vga = {};
+    ega = {};
+    startup = {};
+    BIOS = 0;
+    SNOW = 0;
+    for (auto& slot : a_isrs) slot = nullptr;
+    old_int1C = nullptr;
+    p_clock = nullptr;
+    enhanced_kbd_found = 0;
+    light = 0;
+}
+
+class PcTest : public ::testing::Test {
+  protected:
+    void start(DisplayProfile profile) {
+        pump::use_virtual_clock(0);
+        pc_reset(profile);
+        reset_library();
+        kbd::clear_keys();
+    }
+    void SetUp() override { start(DisplayProfile::kVga); }
+    void TearDown() override { reset_library(); }
+
+    // The cell at a screen position of a page, read from video memory.
+    static cell_t cell_at(int col, int row, int page = 0) {
+        const std::uint8_t* p = video.base + page * screen.regen_len + (row * screen.cols + col) * 2;
+        return static_cast<cell_t>(p[0] | (p[1] << 8));
+    }
+    static std::string text_at(int col, int row, int n, int page = 0) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>(cell_at(col + i, row, page) & 0xFF);
+        return s;
+    }
+    static std::uint8_t attr_at(int col, int row, int page = 0) { return cell_at(col, row, page) >> 8; }
+};
+
+}  // namespace winlib_test
