@@ -1,0 +1,379 @@
+// The serial kit over a POSIX terminal device.  One port is open at a time.
+// Its receive and transmit queues are rings of the sizes given to ComOpen;
+// an fd watch of the event pump fills and drains them, as the UART
+// interrupt handler would, and the kit's operations run a non-blocking pump
+// pass first so that polling code sees what has arrived.
+#include "serial/cport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "screen/pump.h"
+#include "serial/line_settings.h"
+
+namespace {
+
+constexpr unsigned kMaxQueue = 1u << 20;     // larger queues are refused as "no memory"
+constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst
+constexpr std::int64_t kMaxCloseDrainMs = 2000;
+
+// A ring of bytes with a fixed capacity.
+class ByteQueue {
+ public:
+    void reset(std::size_t capacity) {
+        buf_.assign(capacity, 0);
+        buf_.shrink_to_fit();
+        head_ = count_ = 0;
+    }
+    std::size_t size() const { return count_; }
+    std::size_t capacity() const { return buf_.size(); }
+    std::size_t space() const { return buf_.size() - count_; }
+    bool empty() const { return count_ == 0; }
+    void clear() { head_ = count_ = 0; }
+
+    void push(const std::uint8_t* p, std::size_t n) {
+        for (std::size_t i = 0; i < n && count_ < buf_.size(); ++i) {
+            buf_[(head_ + count_) % buf_.size()] = p[i];
+            ++count_;
+        }
+    }
+    std::uint8_t pop() {
+        const std::uint8_t b = buf_[head_];
+        head_ = (head_ + 1) % buf_.size();
+        --count_;
+        return b;
+    }
+    // The bytes from the head up to the end of storage (or of the data).
+    const std::uint8_t* front(std::size_t& n) const {
+        n = std::min(count_, buf_.size() - head_);
+        return buf_.data() + head_;
+    }
+    void drop(std::size_t n) {
+        n = std::min(n, count_);
+        head_ = (head_ + n) % buf_.size();
+        count_ -= n;
+    }
+
+ private:
+    std::vector<std::uint8_t> buf_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+struct Port {
+    int fd = -1;
+    termios original{};
+    termios current{};
+    ByteQueue rx, tx;
+    unsigned char handshake = 0;
+    std::size_t rts_threshold = 0;  // 0: no receive flow control
+    bool rts_held = false;
+    int lines = 0;
+    pump::WatchId watch = 0;
+    // Transmit pacing at the line's character rate (KORVANE_COM_PACED).
+    bool paced = false;
+    unsigned cps = 960;
+    std::int64_t credit = 0;     // thousandths of a character
+    std::int64_t credit_ms = 0;  // when the credit was last brought up to date
+    pump::WatchId pace_timer = 0;
+};
+
+Port g;
+
+int tcsetattr_retry(int fd, const termios& t) {
+    int r;
+    do r = tcsetattr(fd, TCSANOW, &t);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// Applies settings and reads them back; on success they become current.
+bool apply(const termios& t) {
+    if (tcsetattr_retry(g.fd, t) != 0) return false;
+    termios got{};
+    if (tcgetattr(g.fd, &got) != 0 || !cport::settings_took(t, got)) return false;
+    g.current = got;
+    return true;
+}
+
+bool manual_rts() { return (g.handshake & kHandshakeRts) && !(g.handshake & kHandshakeCts); }
+
+void set_rts(bool on) {
+    int bit = TIOCM_RTS;
+    ioctl(g.fd, on ? TIOCMBIS : TIOCMBIC, &bit);  // devices without modem lines refuse: nothing to do
+}
+
+void update_hold() {
+    if (g.rts_threshold == 0) return;
+    if (!g.rts_held && g.rx.size() >= g.rts_threshold) {
+        g.rts_held = true;
+        if (manual_rts()) set_rts(false);
+    } else if (g.rts_held && g.rx.size() * 2 < g.rts_threshold) {
+        g.rts_held = false;
+        if (manual_rts()) set_rts(true);
+    }
+}
+
+// Releases everything of the open port; gives the device its settings
+// back when it is still there.
+void close_device(bool restore) {
+    if (g.fd < 0) return;
+    pump::unwatch(g.watch);
+    if (g.pace_timer) pump::cancel(g.pace_timer);
+    if (restore) {
+        ioctl(g.fd, TIOCNXCL);
+        tcsetattr_retry(g.fd, g.original);
+    }
+    ::close(g.fd);
+    g = Port{};
+}
+
+// The device went away (unplugged, hung up): the port is treated as failed.
+void vanish() { close_device(false); }
+
+void refresh_credit() {
+    const std::int64_t now = pump::now_ms();
+    g.credit = std::min(g.credit + (now - g.credit_ms) * g.cps, kFifoChars * 1000);
+    g.credit_ms = now;
+}
+
+std::size_t sendable() {
+    if (!g.paced) return g.tx.size();
+    refresh_credit();
+    return std::min<std::size_t>(g.tx.size(), static_cast<std::size_t>(std::max<std::int64_t>(g.credit / 1000, 0)));
+}
+
+bool want_write() {
+    if (g.fd < 0 || g.tx.empty()) return false;
+    if (sendable() > 0) return true;
+    if (!g.pace_timer) {  // wake the pump when the next character's time has come
+        const std::int64_t wait = (1000 - g.credit + g.cps - 1) / g.cps;
+        g.pace_timer = pump::after_ms(std::max<std::int64_t>(wait, 1), [] { g.pace_timer = 0; });
+    }
+    return false;
+}
+
+bool want_read() {
+    if (g.fd < 0 || g.rts_held || g.rx.space() == 0) return false;
+    return g.rts_threshold == 0 || g.rx.size() < g.rts_threshold;
+}
+
+void on_readable() {
+    while (want_read()) {
+        std::size_t room = g.rx.space();
+        if (g.rts_threshold) room = std::min(room, g.rts_threshold - g.rx.size());
+        std::uint8_t tmp[1024];
+        const ssize_t n = ::read(g.fd, tmp, std::min(room, sizeof tmp));
+        if (n > 0) {
+            g.rx.push(tmp, static_cast<std::size_t>(n));
+            update_hold();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        vanish();  // end of file (hang-up) or a dead device
+        return;
+    }
+}
+
+void on_writable() {
+    while (g.fd >= 0) {
+        const std::size_t allowed = sendable();
+        if (allowed == 0) return;
+        std::size_t n = 0;
+        const std::uint8_t* p = g.tx.front(n);
+        const ssize_t w = ::write(g.fd, p, std::min(n, allowed));
+        if (w > 0) {
+            g.tx.drop(static_cast<std::size_t>(w));
+            if (g.paced) g.credit -= w * 1000;
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        vanish();
+        return;
+    }
+}
+
+std::int64_t real_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// A real UART may still hold output in the driver; let it go out, for a
+// bounded time (CTS may never come), then drop the rest so close() does
+// not wait for it.
+void drain_device_output() {
+    int queued = 0;
+    if (ioctl(g.fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        const std::int64_t limit = std::min<std::int64_t>(kMaxCloseDrainMs, queued * 1000LL / std::max(g.cps, 1u) + 100);
+        const std::int64_t start = real_ms();
+        while (queued > 0 && real_ms() - start < limit) {
+            ::poll(nullptr, 0, 10);
+            if (ioctl(g.fd, TIOCOUTQ, &queued) != 0) break;
+        }
+    }
+    tcflush(g.fd, TCOFLUSH);
+}
+
+int fail_open(int fd, const termios* original) {
+    if (original) {
+        ioctl(fd, TIOCNXCL);
+        tcsetattr_retry(fd, *original);
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size) {
+    ComClose();
+    const auto path = cport::device_path(port);
+    if (!path || rx_size == 0 || tx_size == 0 || rx_size > kMaxQueue || tx_size > kMaxQueue) return -1;
+
+    const int fd = ::open(path->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!isatty(fd)) return fail_open(fd, nullptr);
+    // Two programs never share the line: flock holds even for root, whom
+    // TIOCEXCL does not stop.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_open(fd, nullptr);
+    termios original{};
+    if (tcgetattr(fd, &original) != 0) return fail_open(fd, nullptr);
+    ioctl(fd, TIOCEXCL);
+
+    const auto settings = cport::line_termios(original, divisor, mode, false);
+    g.fd = fd;
+    g.original = original;
+    if (!settings || !apply(*settings)) {
+        g = Port{};
+        return fail_open(fd, &original);
+    }
+    tcflush(fd, TCIFLUSH);  // what waited before the port was taken is not ours
+    g.rx.reset(rx_size);
+    g.tx.reset(tx_size);
+    if (ioctl(fd, TIOCMGET, &g.lines) != 0) g.lines = 0;
+    const char* paced = std::getenv("KORVANE_COM_PACED");
+    g.paced = paced && *paced && *paced != '0';
+    g.cps = std::max(cport::chars_per_second(divisor, mode), 1u);
+    g.credit = kFifoChars * 1000;
+    g.credit_ms = pump::now_ms();
+    g.watch = pump::watch(pump::FdWatch{
+        .fd = fd,
+        .want_read = want_read,
+        .want_write = want_write,
+        .on_readable = on_readable,
+        .on_writable = on_writable,
+        .on_error = vanish,
+    });
+    return 0;
+}
+
+void ComClose() {
+    if (g.fd < 0) return;
+    drain_device_output();
+    close_device(true);
+}
+
+int ComHandshake(unsigned char type, unsigned threshold) {
+    if (g.fd < 0) return -1;
+    termios t = g.current;
+    if (type & kHandshakeCts) t.c_cflag |= CRTSCTS;
+    else t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    if (!apply(t)) {
+        apply(g.current);
+        return -1;
+    }
+    if (g.rts_held && manual_rts()) set_rts(true);
+    g.handshake = type;
+    g.rts_held = false;
+    g.rts_threshold = (type & kHandshakeRts) ? std::clamp<std::size_t>(threshold, 1, g.rx.capacity()) : 0;
+    update_hold();
+    return 0;
+}
+
+int ComPutc(int c) {
+    if (g.fd < 0) return -1;
+    if (g.tx.space() == 0) {
+        pump::poll_once();
+        if (g.fd < 0 || g.tx.space() == 0) return -1;
+    }
+    const auto b = static_cast<std::uint8_t>(c);
+    g.tx.push(&b, 1);
+    pump::poll_once();
+    return 0;
+}
+
+int ComGetc() {
+    if (g.fd < 0) return 0;
+    pump::poll_once();
+    if (g.rx.empty()) return 0;
+    const int c = g.rx.pop();
+    update_hold();
+    return c;
+}
+
+char* ComGets(char* buf, int count, int end) {
+    if (!buf || count < 0) return buf;
+    int n = 0;
+    if (g.fd >= 0) {
+        pump::poll_once();
+        const bool has_end = end >= 0 && end <= 255;
+        while (n < count && !g.rx.empty()) {
+            const std::uint8_t c = g.rx.pop();
+            buf[n++] = static_cast<char>(c);
+            if (has_end && c == static_cast<std::uint8_t>(end)) break;
+        }
+        update_hold();
+    }
+    buf[n] = '\0';
+    return buf;
+}
+
+unsigned ComLenRx() {
+    if (g.fd < 0) return 0;
+    pump::poll_once();
+    return static_cast<unsigned>(g.rx.size());
+}
+
+unsigned ComLenTx() {
+    if (g.fd < 0) return 0;
+    pump::poll_once();
+    return static_cast<unsigned>(g.tx.size());
+}
+
+void ComFlushRx() {
+    if (g.fd < 0) return;
+    g.rx.clear();
+    tcflush(g.fd, TCIFLUSH);
+    update_hold();
+}
+
+void ComFlushTx() {
+    if (g.fd < 0) return;
+    g.tx.clear();
+    tcflush(g.fd, TCOFLUSH);
+}
+
+unsigned char ComStatus() {
+    if (g.fd < 0) return 0;
+    int lines = 0;
+    if (ioctl(g.fd, TIOCMGET, &lines) != 0) return 0;
+    const unsigned char msr = cport::modem_status(lines, g.lines);
+    g.lines = lines;
+    return msr;
+}
+
+bool ComIsOpen() { return g.fd >= 0; }

@@ -1,0 +1,184 @@
+// The receiver model on a pseudo-terminal: the master side is served by an
+// fd watch of the event pump; the program under test opens the slave.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "screen/pump.h"
+#include "sim/r8sim.h"
+
+namespace r8sim {
+namespace {
+
+constexpr unsigned kCharsPerSecond = 960;   // 9600 bit/s, 7 data bits, parity, 1 stop bit
+constexpr std::int64_t kBurstChars = 16;    // a UART FIFO's worth
+constexpr std::size_t kMaxBacklog = 4096;   // answers waiting: stop reading (the line stalls)
+constexpr const char* kPacedEnv = "KORVANE_COM_PACED";
+
+// A budget of characters that refills at the line's rate (thousandths).
+struct Pace {
+    std::int64_t credit = kBurstChars * 1000;
+    std::int64_t at_ms = 0;
+    std::size_t available(std::int64_t now) {
+        credit = std::min(credit + (now - at_ms) * kCharsPerSecond, kBurstChars * 1000);
+        at_ms = now;
+        return static_cast<std::size_t>(std::max<std::int64_t>(credit / 1000, 0));
+    }
+    void spend(std::size_t n) { credit -= static_cast<std::int64_t>(n) * 1000; }
+    std::int64_t ms_to_next() const { return std::max<std::int64_t>((1000 - credit + kCharsPerSecond - 1) / kCharsPerSecond, 1); }
+};
+
+void trace_byte(FILE* f, std::int64_t ms, const char* dir, std::uint8_t b) {
+    char shown[8];
+    if (b == '\r') std::snprintf(shown, sizeof shown, "CR");
+    else if (b == '\n') std::snprintf(shown, sizeof shown, "LF");
+    else if (b >= 0x20 && b < 0x7F) std::snprintf(shown, sizeof shown, "'%c'", b);
+    else std::snprintf(shown, sizeof shown, "-");
+    std::fprintf(f, "%8lld.%03lld %s %02X %s\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 dir, b, shown);
+}
+
+}  // namespace
+
+struct PtySim::Impl {
+    Receiver rx;
+    Options opt;
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    std::string received;
+    std::string out;
+    pump::WatchId watch = 0;
+    pump::WatchId timer = 0;
+    std::int64_t start_ms = 0;
+    Pace read_pace, write_pace;
+    bool env_set = false;
+    std::optional<std::string> old_env;
+
+    explicit Impl(Options o) : rx(o), opt(o) {}
+
+    void arm(std::int64_t ms) {
+        if (!timer) timer = pump::after_ms(ms, [this] { timer = 0; });
+    }
+
+    std::size_t may_read() {
+        if (master < 0 || out.size() >= kMaxBacklog) return 0;
+        if (!opt.paced) return 4096;
+        const std::size_t n = read_pace.available(pump::now_ms());
+        if (n == 0) arm(read_pace.ms_to_next());
+        return n;
+    }
+
+    std::size_t may_write() {
+        if (master < 0 || out.empty()) return 0;
+        if (!opt.paced) return out.size();
+        const std::size_t n = std::min(out.size(), write_pace.available(pump::now_ms()));
+        if (n == 0) arm(write_pace.ms_to_next());
+        return n;
+    }
+
+    void on_readable() {
+        std::size_t n = may_read();
+        while (n > 0) {
+            std::uint8_t buf[4096];
+            const ssize_t got = ::read(master, buf, std::min(n, sizeof buf));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;  // nothing more now (no hang-up: we hold a slave open)
+            if (opt.paced) read_pace.spend(static_cast<std::size_t>(got));
+            for (ssize_t i = 0; i < got; ++i) {
+                if (opt.trace) trace_byte(opt.trace, pump::now_ms() - start_ms, "in ", buf[i]);
+                received += static_cast<char>(buf[i]);
+                out += rx.feed(buf[i]);
+            }
+            n = may_read();
+        }
+    }
+
+    void on_writable() {
+        std::size_t n = may_write();
+        while (n > 0) {
+            const ssize_t put = ::write(master, out.data(), n);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return;
+            if (opt.paced) write_pace.spend(static_cast<std::size_t>(put));
+            if (opt.trace)
+                for (ssize_t i = 0; i < put; ++i)
+                    trace_byte(opt.trace, pump::now_ms() - start_ms, "out", static_cast<std::uint8_t>(out[i]));
+            out.erase(0, static_cast<std::size_t>(put));
+            n = may_write();
+        }
+    }
+
+    bool open_pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (master < 0) return false;
+        char name[128];
+        if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) return false;
+        path = name;
+        // Our own slave descriptor keeps the line up while the program closes
+        // and reopens the port.  Raw, so nothing is echoed back at us.
+        slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0) return false;
+        termios t{};
+        if (tcgetattr(slave, &t) != 0) return false;
+        cfmakeraw(&t);
+        return tcsetattr(slave, TCSANOW, &t) == 0;
+    }
+
+    void close_fds() {
+        if (watch) pump::unwatch(watch);
+        if (timer) pump::cancel(timer);
+        watch = timer = 0;
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+        master = slave = -1;
+    }
+};
+
+PtySim::PtySim(Options o) : impl_(std::make_unique<Impl>(o)) {
+    Impl& s = *impl_;
+    if (!s.open_pty()) {
+        s.close_fds();
+        return;
+    }
+    s.start_ms = pump::now_ms();
+    s.read_pace.at_ms = s.write_pace.at_ms = s.start_ms;
+    if (o.paced) {  // the kit in this process then sends at the line's pace too
+        if (const char* old = std::getenv(kPacedEnv)) s.old_env = old;
+        setenv(kPacedEnv, "1", 1);
+        s.env_set = true;
+    }
+    Impl* p = impl_.get();
+    s.watch = pump::watch(pump::FdWatch{
+        .fd = s.master,
+        .want_read = [p] { return p->may_read() > 0; },
+        .want_write = [p] { return p->may_write() > 0; },
+        .on_readable = [p] { p->on_readable(); },
+        .on_writable = [p] { p->on_writable(); },
+        .on_error = [p] { p->close_fds(); },
+    });
+}
+
+PtySim::~PtySim() {
+    impl_->close_fds();
+    if (impl_->env_set) {
+        if (impl_->old_env) setenv(kPacedEnv, impl_->old_env->c_str(), 1);
+        else unsetenv(kPacedEnv);
+    }
+}
+
+bool PtySim::ok() const { return impl_->master >= 0; }
+const std::string& PtySim::device_path() const { return impl_->path; }
+Receiver& PtySim::receiver() { return impl_->rx; }
+const std::string& PtySim::received() const { return impl_->received; }
+void PtySim::clear_received() { impl_->received.clear(); }
+std::size_t PtySim::pending_output() const { return impl_->out.size(); }
+void PtySim::inject(std::string_view bytes) { impl_->out.append(bytes); }
+void PtySim::hang_up() { impl_->close_fds(); }
+
+}  // namespace r8sim

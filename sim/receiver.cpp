@@ -1,0 +1,430 @@
+// The receiver model: a byte-at-a-time command parser over the receiver's
+// state, and the status record built from that state by const tables.
+#include "sim/r8sim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace r8sim {
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr std::size_t kMaxCommand = 4;      // "ST", "M1", "PR": letters and argument
+constexpr std::size_t kMaxArgument = 12;    // frequency, channel digits
+
+// ---------------------------------------------------------------- settings
+
+// One setting command: letter + argument character, and what it sets.  The
+// same table names each field in the channel file.
+enum class Field { mode, bandwidth, agc, gain, blanker, vfo, antenna, notch, synchro };
+
+struct SettingCommand {
+    char letter;
+    char arg;
+    Field field;
+    int value;
+};
+
+constexpr SettingCommand kSettings[] = {
+    {'M', '1', Field::mode, static_cast<int>(Mode::usb)},
+    {'M', '2', Field::mode, static_cast<int>(Mode::lsb)},
+    {'M', '3', Field::mode, static_cast<int>(Mode::rtty)},
+    {'M', '4', Field::mode, static_cast<int>(Mode::cw)},
+    {'M', '5', Field::mode, static_cast<int>(Mode::fm)},
+    {'M', '6', Field::mode, static_cast<int>(Mode::am)},
+    {'W', '6', Field::bandwidth, static_cast<int>(Bandwidth::khz6)},
+    {'W', '4', Field::bandwidth, static_cast<int>(Bandwidth::khz4)},
+    {'W', '2', Field::bandwidth, static_cast<int>(Bandwidth::khz2_3)},
+    {'W', '1', Field::bandwidth, static_cast<int>(Bandwidth::khz1_8)},
+    {'W', '0', Field::bandwidth, static_cast<int>(Bandwidth::khz0_5)},
+    {'A', 'O', Field::agc, static_cast<int>(Agc::off)},
+    {'A', 'S', Field::agc, static_cast<int>(Agc::slow)},
+    {'A', 'F', Field::agc, static_cast<int>(Agc::fast)},
+    {'G', '0', Field::gain, static_cast<int>(Gain::off)},
+    {'G', '-', Field::gain, static_cast<int>(Gain::attenuator)},
+    {'G', '+', Field::gain, static_cast<int>(Gain::preamp)},
+    {'B', 'F', Field::blanker, static_cast<int>(Blanker::off)},
+    {'B', 'N', Field::blanker, static_cast<int>(Blanker::narrow)},
+    {'B', 'W', Field::blanker, static_cast<int>(Blanker::wide)},
+    {'V', 'A', Field::vfo, static_cast<int>(Vfo::a)},
+    {'V', 'B', Field::vfo, static_cast<int>(Vfo::b)},
+    {'A', '1', Field::antenna, static_cast<int>(Antenna::ant1)},
+    {'A', '2', Field::antenna, static_cast<int>(Antenna::ant2)},
+    {'A', 'C', Field::antenna, static_cast<int>(Antenna::third)},
+    {'N', 'O', Field::notch, 1},
+    {'N', 'F', Field::notch, 0},
+    {'S', 'O', Field::synchro, 1},
+    {'S', 'F', Field::synchro, 0},
+};
+
+constexpr Field kAllFields[] = {Field::mode,  Field::bandwidth, Field::agc,
+                                Field::gain,  Field::blanker,   Field::vfo,
+                                Field::antenna, Field::notch,   Field::synchro};
+
+int get_field(const Setup& s, Field f) {
+    switch (f) {
+        case Field::mode: return static_cast<int>(s.mode);
+        case Field::bandwidth: return static_cast<int>(s.bandwidth);
+        case Field::agc: return static_cast<int>(s.agc);
+        case Field::gain: return static_cast<int>(s.gain);
+        case Field::blanker: return static_cast<int>(s.blanker);
+        case Field::vfo: return static_cast<int>(s.vfo);
+        case Field::antenna: return static_cast<int>(s.antenna);
+        case Field::notch: return s.notch ? 1 : 0;
+        case Field::synchro: return s.synchro ? 1 : 0;
+    }
+    return 0;
+}
+
+void set_field(Setup& s, Field f, int v) {
+    switch (f) {
+        case Field::mode: s.mode = static_cast<Mode>(v); break;
+        case Field::bandwidth: s.bandwidth = static_cast<Bandwidth>(v); break;
+        case Field::agc: s.agc = static_cast<Agc>(v); break;
+        case Field::gain: s.gain = static_cast<Gain>(v); break;
+        case Field::blanker: s.blanker = static_cast<Blanker>(v); break;
+        case Field::vfo: s.vfo = static_cast<Vfo>(v); break;
+        case Field::antenna: s.antenna = static_cast<Antenna>(v); break;
+        case Field::notch: s.notch = v != 0; break;
+        case Field::synchro: s.synchro = v != 0; break;
+    }
+}
+
+const SettingCommand* find_setting(char letter, char arg) {
+    for (const auto& c : kSettings)
+        if (c.letter == letter && c.arg == arg) return &c;
+    return nullptr;
+}
+
+const SettingCommand* setting_for(const Setup& s, Field f) {
+    for (const auto& c : kSettings)
+        if (c.field == f && c.value == get_field(s, f)) return &c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- status digits
+
+// Values of the status-record digits, indexed by the enums' order.
+constexpr int kAgcBits[] = {/*off*/ 0, /*slow*/ 3, /*fast*/ 2};          // position 4, bits 0-1
+constexpr int kBlankerBits[] = {/*off*/ 0, /*narrow*/ 1, /*wide*/ 3};    // position 4, bits 2-3
+constexpr int kGainBits[] = {/*off*/ 0, /*attenuator*/ 1, /*preamp*/ 2}; // position 5, bits 2-3
+constexpr int kNotchBit = 0x2;                                           // position 5, bit 1
+
+struct ModeCode {
+    int group;    // position 6, bits 0-1
+    int sub_bit;  // position 7, bit 3
+};
+constexpr ModeCode kModeCodes[] = {
+    /*usb*/ {0, 1}, /*lsb*/ {0, 0}, /*rtty*/ {1, 0}, /*cw*/ {1, 1}, /*fm*/ {2, 0}, /*am*/ {2, 1},
+};
+constexpr int kAntennaBits[] = {/*ant1*/ 0, /*ant2*/ 2, /*third*/ 1};  // position 6, bits 2-3
+constexpr int kBandwidthBits[] = {/*6*/ 4, /*4*/ 3, /*2.3*/ 2, /*1.8*/ 1, /*0.5*/ 0};  // position 7, bits 0-2
+constexpr int kVfoABit = 0x8;      // position 8, bit 3 (set: VFO A)
+constexpr int kSynchroBit = 0x4;   // position 8, bit 2
+
+template <typename E>
+constexpr std::size_t idx(E e) {
+    return static_cast<std::size_t>(e);
+}
+
+char digit(int v) { return static_cast<char>('0' + v); }
+
+std::string status_digits(const Setup& s) {
+    const ModeCode m = kModeCodes[idx(s.mode)];
+    std::string d(5, '0');
+    d[0] = digit(kAgcBits[idx(s.agc)] | kBlankerBits[idx(s.blanker)] << 2);
+    d[1] = digit(kGainBits[idx(s.gain)] << 2 | (s.notch ? kNotchBit : 0));
+    d[2] = digit(m.group | kAntennaBits[idx(s.antenna)] << 2);
+    d[3] = digit(kBandwidthBits[idx(s.bandwidth)] | m.sub_bit << 3);
+    d[4] = digit((s.vfo == Vfo::a ? kVfoABit : 0) | (s.synchro ? kSynchroBit : 0));
+    return d;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_command_letter(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- frequency
+
+std::string frequency_text(std::uint32_t f) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%2u.%05u", static_cast<unsigned>(f / 100000 % 100),
+                  static_cast<unsigned>(f % 100000));
+    return buf;
+}
+
+bool parse_frequency(std::string_view t, std::uint32_t& out) {
+    if (t.size() != 8 || t[2] != '.') return false;
+    if (!(is_digit(t[0]) || t[0] == ' ') || !is_digit(t[1])) return false;
+    std::uint32_t v = t[0] == ' ' ? 0 : static_cast<std::uint32_t>(t[0] - '0');
+    v = v * 10 + static_cast<std::uint32_t>(t[1] - '0');
+    for (std::size_t i = 3; i < 8; ++i) {
+        if (!is_digit(t[i])) return false;
+        v = v * 10 + static_cast<std::uint32_t>(t[i] - '0');
+    }
+    if (v < Receiver::kMinFreq10Hz || v > Receiver::kMaxFreq10Hz) return false;
+    out = v;
+    return true;
+}
+
+// ---------------------------------------------------------------- receiver
+
+Receiver::Receiver(Options o) : opt_(o), rng_(o.seed) {}
+
+void Receiver::set_current_channel(int n) {
+    if (n >= 0 && n < kChannels) channel_ = n;
+}
+
+std::string Receiver::status_record() const {
+    std::string r(23, ' ');
+    r[0] = memory_mode_ ? '*' : ' ';
+    r[1] = digit(channel_ / 10);
+    r[2] = digit(channel_ % 10);
+    r.replace(4, 5, status_digits(setup_));
+    r.replace(11, 8, frequency_text(setup_.freq_10hz));
+    r[19] = signal_ ? '#' : ' ';
+    r.replace(20, 3, "mHz");
+    return r + CR + LF;
+}
+
+std::string Receiver::noisy(std::string text) {
+    if (opt_.noise <= 0 || text.empty()) return text;
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    if (chance(rng_) >= opt_.noise) return text;
+    switch (std::uniform_int_distribution<int>(0, 2)(rng_)) {
+        case 0: {  // random bytes in place of the answer
+            const int n = std::uniform_int_distribution<int>(1, 40)(rng_);
+            std::uniform_int_distribution<int> byte(0, 255);
+            std::string junk;
+            for (int i = 0; i < n; ++i) junk += static_cast<char>(byte(rng_));
+            return junk;
+        }
+        case 1:  // the line without its LF
+            std::erase(text, LF);
+            return text;
+        default:  // a short line
+            text.resize(std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(rng_));
+            return text;
+    }
+}
+
+std::string Receiver::feed(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) out += feed(static_cast<std::uint8_t>(c));
+    return out;
+}
+
+// Starts a new command with this byte, from the idle state.
+std::string Receiver::restart(std::uint8_t byte) {
+    state_ = State::idle;
+    buf_.clear();
+    return feed(byte);
+}
+
+std::string Receiver::feed(std::uint8_t b) {
+    const char c = static_cast<char>(b);
+    switch (state_) {
+        case State::discard:
+            if (c == CR) state_ = State::idle;
+            return {};
+
+        case State::idle:
+            if (c == CR || c == LF) return {};  // empty line, or the LF of CR LF
+            if (!is_command_letter(b)) {
+                state_ = State::discard;
+                return {};
+            }
+            buf_.assign(1, c);
+            state_ = c == 'F' ? State::frequency : c == 'C' ? State::after_c : State::command;
+            return {};
+
+        case State::command:
+            if (c == CR) {
+                state_ = State::idle;
+                if (buf_ == "PR") {  // the channel number follows on its own line
+                    buf_.clear();
+                    state_ = State::store_digits;
+                    return {};
+                }
+                return execute(buf_);
+            }
+            buf_ += c;
+            if (buf_.size() > kMaxCommand) state_ = State::discard;
+            return {};
+
+        case State::after_c:
+            if (is_digit(c)) {
+                buf_ += c;
+                state_ = State::recall;
+                return {};
+            }
+            // A bare "C": memory mode; whatever follows is a command of its own.
+            if (power_) {
+                memory_mode_ = true;
+                setup_ = channels_[static_cast<std::size_t>(channel_)];
+            }
+            return restart(b);
+
+        case State::frequency:
+            if (c == CR) {
+                state_ = State::idle;
+                if (buf_ == "F") {
+                    if (!power_) return {};
+                    memory_mode_ = false;
+                    return ack("\n");
+                }
+                return end_frequency();
+            }
+            if (is_command_letter(b)) {  // the loader's form: the next command ends it
+                std::string out = end_frequency();
+                return out + restart(b);
+            }
+            buf_ += c;
+            if (buf_.size() > kMaxArgument) state_ = State::discard;
+            return {};
+
+        case State::recall:
+        case State::store_digits:
+            if (c == CR || is_command_letter(b)) {
+                const bool recall = state_ == State::recall;
+                state_ = State::idle;
+                std::string out = recall ? end_recall() : end_store();
+                return c == CR ? out : out + restart(b);
+            }
+            buf_ += c;
+            if (buf_.size() > kMaxArgument) state_ = State::discard;
+            return {};
+    }
+    return {};
+}
+
+std::string Receiver::end_frequency() {
+    if (!power_) return {};
+    std::string_view arg = std::string_view(buf_).substr(1);
+    if (arg.size() == 9 && arg[8] == ' ') arg.remove_suffix(1);  // the operator's form
+    std::uint32_t f = 0;
+    if (!parse_frequency(arg, f)) return ack("\r");
+    setup_.freq_10hz = f;
+    return ack("\r\n");
+}
+
+std::string Receiver::end_recall() {
+    if (!power_) return {};
+    if (buf_.size() != 3) return ack("\r");  // "C" and exactly two digits
+    memory_mode_ = true;
+    channel_ = (buf_[1] - '0') * 10 + (buf_[2] - '0');
+    setup_ = channels_[static_cast<std::size_t>(channel_)];
+    return ack("\r\n");
+}
+
+std::string Receiver::end_store() {
+    if (!power_) return {};
+    if (buf_.size() != 2 || !is_digit(buf_[0]) || !is_digit(buf_[1])) return ack("\r");
+    channels_[static_cast<std::size_t>((buf_[0] - '0') * 10 + (buf_[1] - '0'))] = setup_;
+    return ack("\r\n");
+}
+
+std::string Receiver::execute(const std::string& cmd) {
+    if (!power_) {
+        if (cmd != "PO") return {};
+        power_ = true;
+        return ack("\n");
+    }
+    if (cmd == "RA") return answer(status_record());
+    if (cmd == "RF") return answer(status_record().substr(10));
+    if (cmd == "RM") return answer(status_record().substr(4, 5) + CR + LF);
+    if (cmd == "RC") return answer(status_record().substr(0, 3) + CR + LF);
+    if (cmd == "ID") return answer("R8\r\n");
+    if (cmd == "PO" || cmd == "PF") {
+        power_ = cmd == "PO";
+        return ack("\n");
+    }
+    if (cmd == "ST") {
+        fine_step_ = !fine_step_;
+        return ack("\n");
+    }
+    if (cmd == "U" || cmd == "D") {
+        const int dir = cmd == "U" ? 1 : -1;
+        if (memory_mode_) {
+            channel_ = (channel_ + dir + kChannels) % kChannels;
+            setup_ = channels_[static_cast<std::size_t>(channel_)];
+        } else {
+            const std::int64_t step = fine_step_ ? 1 : 100;  // 10 Hz or 1 kHz
+            const std::int64_t f = std::clamp<std::int64_t>(setup_.freq_10hz + dir * step,
+                                                            kMinFreq10Hz, kMaxFreq10Hz);
+            setup_.freq_10hz = static_cast<std::uint32_t>(f);
+        }
+        return ack("\n");
+    }
+    if (cmd.size() == 2) {
+        if (const SettingCommand* s = find_setting(cmd[0], cmd[1])) {
+            set_field(setup_, s->field, s->value);
+            return ack("\n");
+        }
+    }
+    return {};  // not a command of the receiver: dropped
+}
+
+// ---------------------------------------------------------------- channel file
+
+std::string Receiver::channel_line(int n, const Setup& s) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%02d", n);
+    std::string line = num;
+    std::string f = frequency_text(s.freq_10hz);
+    if (f[0] == ' ') f[0] = '0';
+    line += ' ' + f;
+    for (Field field : kAllFields) {
+        if (const SettingCommand* c = setting_for(s, field)) {
+            line += ' ';
+            line += c->letter;
+            line += c->arg;
+        }
+    }
+    return line;
+}
+
+bool Receiver::parse_channel_line(std::string_view line, int& n, Setup& s) {
+    std::istringstream in{std::string(line)};
+    std::string num, freq, token;
+    if (!(in >> num >> freq)) return false;
+    if (num.size() != 2 || !is_digit(num[0]) || !is_digit(num[1])) return false;
+    Setup out;
+    if (!parse_frequency(freq, out.freq_10hz)) return false;
+    while (in >> token) {
+        const SettingCommand* c = token.size() == 2 ? find_setting(token[0], token[1]) : nullptr;
+        if (!c) return false;
+        set_field(out, c->field, c->value);
+    }
+    n = (num[0] - '0') * 10 + (num[1] - '0');
+    s = out;
+    return true;
+}
+
+bool Receiver::save_channels(const std::string& path) const {
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) return false;
+    for (int n = 0; n < kChannels; ++n) out << channel_line(n, channels_[static_cast<std::size_t>(n)]) << '\n';
+    out.close();
+    return !out.fail();
+}
+
+bool Receiver::load_channels(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        int n = 0;
+        Setup s;
+        if (!parse_channel_line(line, n, s)) return false;
+        channels_[static_cast<std::size_t>(n)] = s;
+    }
+    return true;
+}
+
+}  // namespace r8sim
