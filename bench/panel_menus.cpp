@@ -1,0 +1,67 @@
+// Memory after 1000 openings of a setting menu against after 10: the heap
+// in use (mallinfo2) and the resident set, with the window table's count.
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "rxpanel.h"
+#include "screen/keyboard.h"
+#include "screen/pc.h"
+#include "screen/pump.h"
+#include "sim/r8sim.h"
+
+namespace {
+
+long resident_kb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * 4;
+}
+
+int windows_in_use() {
+    int n = 0;
+    for (int i = 1; i <= kMaxWindows; ++i)
+        if (w_chain[i]) ++n;
+    return n;
+}
+
+void open_and_close(int times) {
+    static const char kKeys[] = "WGPBANY";
+    for (int i = 0; i < times; ++i) {
+        kbd::push_key(kbd::plain(kKeys[i % 7]));
+        kbd::push_key(kbd::kEsc);
+        key_command();
+    }
+}
+
+}  // namespace
+
+int main() {
+    char dir[] = "/tmp/bench_panel_XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    r8sim::PtySim sim;
+    setenv("KORVANE_COM1", sim.device_path().c_str(), 1);
+    pump::use_virtual_clock(12LL * 3600 * 1000);
+    pc_reset(DisplayProfile::kVga);
+    start_panel();
+
+    open_and_close(10);
+    const auto heap10 = mallinfo2().uordblks;
+    const long rss10 = resident_kb();
+    const int win10 = windows_in_use();
+    open_and_close(990);
+    const auto heap1000 = mallinfo2().uordblks;
+    const long rss1000 = resident_kb();
+    const int win1000 = windows_in_use();
+
+    std::printf("bench_panel_menus: after 10 openings: heap in use %zu bytes, resident %ld KB, %d windows\n", heap10,
+                rss10, win10);
+    std::printf("bench_panel_menus: after 1000 openings: heap in use %zu bytes, resident %ld KB, %d windows "
+                "(growth %lld bytes of heap)\n",
+                heap1000, rss1000, win1000, static_cast<long long>(heap1000) - static_cast<long long>(heap10));
+    return 0;
+}

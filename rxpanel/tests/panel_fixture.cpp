@@ -1,0 +1,251 @@
+#include "panel_fixture.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "screen/pc.h"
+#include "screen/pump.h"
+#include "serial/cport.h"
+
+namespace paneltest {
+
+namespace {
+constexpr std::int64_t kSettleMs = 60;    // nothing changed for this long: the program waits
+constexpr std::int64_t kGiveUpMs = 3000;  // out of steps this long: end the run
+}  // namespace
+
+// ---------------------------------------------------------------- driver
+
+Driver::Driver(r8sim::PtySim* sim) : sim_(sim) {
+    last_change_ms_ = pump::now_ms();
+    watch_ = pump::every_pass([this] { pass(); });
+}
+
+Driver::~Driver() { pump::unwatch(watch_); }
+
+void Driver::key(std::uint16_t word) { steps_.push_back(Step{word, {}}); }
+
+void Driver::keys(std::string_view plain) {
+    for (char c : plain) key(kbd::plain(c));
+}
+
+void Driver::then(std::function<void()> action) { steps_.push_back(Step{0, std::move(action)}); }
+
+std::uint64_t Driver::signature() const {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ULL;
+    };
+    if (sim_) {
+        mix(sim_->received().size());
+        mix(sim_->pending_output());
+    }
+    mix(ComLenTx());
+    mix(r8::rx_waiting());
+    DisplayView v = pc_display();
+    // Rows 0-1 hold the running clock.
+    for (int i = 2 * v.cols * 2; i < v.cols * v.rows * 2; ++i) mix(v.cells[i]);
+    mix(v.cursor_visible);
+    return h;
+}
+
+void Driver::pass() {
+    if (in_action_) return;
+    const std::int64_t now = pump::now_ms();
+    std::uint64_t sig = signature();
+    if (sig != last_sig_ || kbd::key_waiting()) {
+        last_sig_ = sig;
+        last_change_ms_ = now;
+        return;
+    }
+    if (now - last_change_ms_ < kSettleMs) return;
+    if (sim_ && sim_->pending_output() != 0) return;
+    if (ComLenTx() != 0) return;
+
+    if (steps_.empty()) {
+        if (now - last_change_ms_ < kGiveUpMs) return;
+        ran_off_ = true;
+        kbd::push_key(rescue_++ % 2 ? kbd::alt('X') : kbd::kEsc);
+        last_change_ms_ = now;
+        return;
+    }
+    Step s = std::move(steps_.front());
+    steps_.pop_front();
+    if (s.action) {
+        in_action_ = true;
+        s.action();
+        in_action_ = false;
+    } else {
+        kbd::push_key(s.key);
+    }
+    last_change_ms_ = now;
+}
+
+// ---------------------------------------------------------------- spare ports
+
+SparePort::SparePort() {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    path = ttyname(slave);
+}
+
+SparePort::~SparePort() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+}
+
+std::string SparePort::drain() {
+    std::string out;
+    char buf[256];
+    for (;;) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+bool crtscts(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    return (t.c_cflag & CRTSCTS) != 0;
+}
+
+// ---------------------------------------------------------------- fixture
+
+void PanelTest::SetUp() {
+    old_cwd_ = std::filesystem::current_path().string();
+    char tmpl[] = "/tmp/rxpanel_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+
+    pump::use_virtual_clock(12LL * 3600 * 1000);
+    pc_reset(DisplayProfile::kVga);
+    kbd::clear_keys();
+    r8::indx.com = 0;
+    r8::last_status = 1;
+    r8::rx_flush();
+    std::memset(in_dat, ' ', sizeof in_dat - 1);
+    in_dat[sizeof in_dat - 1] = '\0';
+    dialog_absent = false;
+
+    for (int i = 0; i < 3; ++i) {
+        spares_.push_back(std::make_unique<SparePort>());
+        ASSERT_GE(spares_.back()->master, 0);
+        setenv(("KORVANE_COM" + std::to_string(i + 2)).c_str(), spares_.back()->path.c_str(), 1);
+    }
+}
+
+void PanelTest::TearDown() {
+    ComClose();
+    driver_.reset();
+    if (w1) free_window_memory(&w1);
+    if (w2) free_window_memory(&w2);
+    if (com1_probe_ >= 0) close(com1_probe_);
+    com1_probe_ = -1;
+    sim_.reset();
+    spares_.clear();
+    kbd::clear_keys();
+    for (int i = 1; i <= 4; ++i) unsetenv(("KORVANE_COM" + std::to_string(i)).c_str());
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+r8sim::PtySim& PanelTest::sim(r8sim::Options o) {
+    if (!sim_) {
+        sim_ = std::make_unique<r8sim::PtySim>(o);
+        EXPECT_TRUE(sim_->ok());
+        setenv("KORVANE_COM1", sim_->device_path().c_str(), 1);
+        com1_probe_ = open(sim_->device_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
+    return *sim_;
+}
+
+Driver& PanelTest::drive() {
+    if (!driver_) driver_ = std::make_unique<Driver>(&sim());
+    return *driver_;
+}
+
+int PanelTest::run() {
+    drive();
+    int rc = run_panel();
+    EXPECT_FALSE(driver_->ran_off_script()) << "the program still waited after the last step";
+    EXPECT_EQ(driver_->steps_left(), 0u) << "the program ended before the script did";
+    return rc;
+}
+
+std::uint8_t PanelTest::ch(int col, int row) {
+    DisplayView v = pc_display();
+    return v.cells[(row * v.cols + col) * 2];
+}
+
+std::uint8_t PanelTest::attr(int col, int row) {
+    DisplayView v = pc_display();
+    return v.cells[(row * v.cols + col) * 2 + 1];
+}
+
+std::string PanelTest::text(int col, int row, int len) {
+    std::string s;
+    for (int i = 0; i < len; ++i) s += static_cast<char>(ch(col + i, row));
+    return s;
+}
+
+bool PanelTest::cursor_visible() { return pc_display().cursor_visible; }
+
+std::string PanelTest::take_received() {
+    std::string s = sim().received();
+    sim().clear_received();
+    return s;
+}
+
+void PanelTest::write_config(const std::string& bytes) {
+    std::ofstream(r8::kConfigFile, std::ios::binary) << bytes;
+}
+
+std::string PanelTest::read_config() {
+    std::ifstream f(r8::kConfigFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::vector<NamedSlot> all_slots(bool with_power) {
+    std::vector<NamedSlot> out;
+    auto add = [&out](const char* name, SlotGroup g) {
+        for (int i = 0; i < static_cast<int>(g.size()); ++i) out.push_back({name, i, g[i]});
+    };
+    if (with_power) add("power", slots::kPower);
+    add("mode", slots::kMode);
+    add("bandwidth", slots::kBandwidth);
+    add("agc", slots::kAgc);
+    add("gain", slots::kGain);
+    add("blanker", slots::kBlanker);
+    add("vfo", slots::kVfo);
+    add("antenna", slots::kAntenna);
+    add("notch", slots::kNotch);
+    add("synchro", slots::kSynchro);
+    return out;
+}
+
+std::string record(char marker, const char* channel, const char* digits, const char* freq8, char signal) {
+    std::string r;
+    r += marker;
+    r += channel;
+    r += ' ';
+    r += digits;
+    r += "  ";
+    r += freq8;
+    r += signal;
+    r += "mHz\r\n";
+    return r;
+}
+
+}  // namespace paneltest

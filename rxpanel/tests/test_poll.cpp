@@ -1,0 +1,221 @@
+// The status poll end to end: records from the line drawn onto the panel,
+// line ends and short lines between them, acknowledgements on and off.
+#include <string>
+
+#include "panel_fixture.h"
+#include "screen/pump.h"
+#include "serial/cport.h"
+
+namespace paneltest {
+namespace {
+
+// Expected marks: (group, index) pairs; every other slot must be blank.
+struct Mark {
+    const char* group;
+    int index;
+};
+
+std::uint8_t screen_ch(int col, int row) {
+    DisplayView v = pc_display();
+    return v.cells[(row * v.cols + col) * 2];
+}
+
+void expect_marks(const std::vector<Mark>& marks) {
+    for (const NamedSlot& s : all_slots()) {
+        bool want = false;
+        for (const Mark& m : marks)
+            if (std::string(m.group) == s.group && m.index == s.index) want = true;
+        std::uint8_t c = screen_ch(s.slot.col, s.slot.row);
+        EXPECT_EQ(c, want ? 0x04 : ' ') << s.group << " " << s.index;
+    }
+}
+
+}  // namespace
+
+class PollTest : public PanelTest {
+  protected:
+    // S starts a poll (the step command is answered by a lone LF); the
+    // bytes are injected while the poll runs.
+    void poll_with(std::string bytes) {
+        drive().key(kbd::plain('S'));
+        drive().then([this, bytes] { sim().inject(bytes); });
+    }
+};
+
+TEST_F(PollTest, FirstWorkedRecordDrawsItsPanel) {
+    poll_with(record('*', "12", "28998", "15.00500"));
+    drive().then([&] {
+        EXPECT_EQ(text(56, 5, 10), "15.005.00 ");
+        EXPECT_EQ(text(66, 5, 4), "MHz.");
+        EXPECT_EQ(text(61, 6, 2), "12");
+        EXPECT_EQ(attr(61, 6), kMarkAttr);  // yellow: a memory channel
+        expect_marks({{"agc", 2}, {"blanker", 0}, {"gain", 2}, {"notch", 0}, {"mode", 2}, {"antenna", 1},
+                      {"bandwidth", 3}, {"vfo", 0}, {"synchro", 1}});
+        for (const NamedSlot& s : all_slots()) EXPECT_EQ(attr(s.slot.col, s.slot.row), kMarkAttr) << s.group;
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PollTest, TwoRecordsQueuedAreDecodedInTurn) {
+    // The second one's marker shows no channel, so the first one's digits
+    // stay: both were drawn, the second last.
+    poll_with(record('*', "34", "28998", "15.00500") + record('X', "56", "04400", " 7.12345"));
+    drive().then([&] {
+        EXPECT_EQ(text(61, 6, 2), "34");
+        EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
+        expect_marks({{"agc", 0}, {"blanker", 0}, {"gain", 1}, {"notch", 0}, {"mode", 4}, {"antenna", 2},
+                      {"bandwidth", 4}, {"vfo", 1}, {"synchro", 1}});
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PollTest, FmDropsAgcBlankerBandwidthNotchAndSynchro) {
+    poll_with(record(' ', "07", "3:24<", "09.99999"));
+    drive().then([&] {
+        EXPECT_EQ(attr(61, 6), 0x17);  // white: not a memory channel
+        EXPECT_EQ(text(61, 6, 2), "07");
+        expect_marks({{"mode", 1}, {"gain", 2}, {"antenna", 0}, {"vfo", 0}});
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PollTest, MarkerNeitherStarNorBlankKeepsTheChannelDigits) {
+    poll_with(record('*', "12", "28998", "15.00500"));
+    drive().then([&] { sim().inject(record('?', "99", "00000", "01.00000")); });
+    drive().then([&] {
+        EXPECT_EQ(text(61, 6, 2), "12");
+        EXPECT_EQ(attr(61, 6), kMarkAttr);
+        EXPECT_EQ(text(56, 5, 10), "01.000.00 ");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PollTest, DecodedRecordBlanksTheMemo) {
+    poll_with(record('*', "12", "28998", "15.00500"));
+    drive().then([&] { prints(12, 12, yellow, blue, "a memo"); });
+    drive().then([&] { sim().inject(record('*', "12", "28998", "15.00500")); });
+    drive().then([&] { EXPECT_EQ(text(12, 12, 30), std::string(30, ' ')); });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+struct StreamCase {
+    const char* what;
+    std::string bytes;
+};
+
+class LineEndTest : public PollTest, public ::testing::WithParamInterface<StreamCase> {};
+
+// Whatever stands around it, the panel shows exactly the last full record.
+TEST_P(LineEndTest, PanelShowsTheLastFullRecord) {
+    const std::string good = record('*', "42", "0?410", "12.34567");
+    poll_with(GetParam().bytes + good + GetParam().bytes);
+    drive().then([&] {
+        EXPECT_EQ(text(61, 6, 2), "42");
+        EXPECT_EQ(text(56, 5, 10), "12.345.67 ");
+        expect_marks({{"agc", 0}, {"blanker", 0}, {"mode", 4}, {"antenna", 2}, {"bandwidth", 3}, {"vfo", 1},
+                      {"synchro", 1}});
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poll, LineEndTest,
+    ::testing::Values(StreamCase{"lone_cr", "\r"}, StreamCase{"lone_lf", "\n"}, StreamCase{"crlf", "\r\n"},
+                      StreamCase{"many_line_ends", "\r\r\n\n\r\r\r\n"},
+                      StreamCase{"short_line", "RF\r\n"},
+                      StreamCase{"nineteen_characters", "*99 ?????  01.00000\r\n"},
+                      StreamCase{"short_lines_and_crs", "\rR8\r\n\r\n\r"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(PollTest, PartialRecordWaitsForItsRest) {
+    const std::string second = record(' ', "01", "00000", "02.00000");
+    poll_with(record('*', "12", "28998", "15.00500") + second.substr(0, 10));
+    drive().then([&] {
+        EXPECT_EQ(text(56, 5, 10), "15.005.00 ");
+        sim().inject(second.substr(10));
+    });
+    drive().then([&] {
+        EXPECT_EQ(text(56, 5, 10), "02.000.00 ");
+        EXPECT_EQ(text(61, 6, 2), "01");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+// The panel follows the receiver through menu picks with the receiver's
+// acknowledgements on and off.
+class AckTest : public PanelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AckTest, PanelFollowsTheReceiver) {
+    r8sim::Options o;
+    o.acks = GetParam();
+    r8sim::Setup s;
+    s.freq_10hz = 1423000;
+    s.mode = r8sim::Mode::lsb;
+    s.bandwidth = r8sim::Bandwidth::khz2_3;
+    s.agc = r8sim::Agc::fast;
+    s.gain = r8sim::Gain::preamp;
+    s.blanker = r8sim::Blanker::narrow;
+    s.vfo = r8sim::Vfo::b;
+    s.antenna = r8sim::Antenna::ant2;
+    s.notch = true;
+    s.synchro = false;
+    sim(o).receiver().set_setup(s);
+    // Settings that answer with LF, then the mode menu's pick and record.
+    drive().keys("W4");
+    drive().key(kbd::kEsc);
+    drive().keys("Mu");  // USB: "M1" CR, "RA" CR, the poll
+    drive().then([&] {
+        EXPECT_EQ(text(56, 5, 10), "14.230.00 ");
+        expect_marks({{"mode", 5}, {"bandwidth", 1}, {"agc", 2}, {"gain", 2}, {"blanker", 1}, {"vfo", 1},
+                      {"antenna", 1}, {"notch", 1}, {"synchro", 1}});
+    });
+    drive().key(kbd::kEsc);
+    drive().keys("Va");  // VFO A, with its own status request
+    drive().then([&] {
+        expect_marks({{"mode", 5}, {"bandwidth", 1}, {"agc", 2}, {"gain", 2}, {"blanker", 1}, {"vfo", 0},
+                      {"antenna", 1}, {"notch", 1}, {"synchro", 1}});
+        EXPECT_EQ(take_received(), "W4\rM1\rRA\rVA\rRA\r");
+    });
+    drive().key(kbd::kEsc);
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Poll, AckTest, ::testing::Values(true, false),
+                         [](const auto& p) { return p.param ? "acks_on" : "acks_off"; });
+
+}  // namespace paneltest
+
+namespace paneltest {
+
+TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
+    const std::string rec = record('*', "12", "28998", "15.00500");
+    sim();
+    init_video();
+    r8::open_port(0, true);
+    sim().inject(rec);
+    for (int i = 0; i < 500 && r8::rx_waiting() < rec.size(); ++i) pump::wait(10);
+    ASSERT_EQ(r8::rx_waiting(), rec.size());
+
+    kbd::push_key(kbd::kEsc);
+    poll_rad();
+    EXPECT_TRUE(bios_key_waiting());
+    EXPECT_EQ(r8::rx_waiting(), rec.size());
+    EXPECT_EQ(in_dat[0], ' ');
+
+    kbd::clear_keys();
+    kbd::script_key_after(200, kbd::kEsc);
+    poll_rad();
+    EXPECT_EQ(std::string(in_dat), rec.substr(0, 23));
+    EXPECT_EQ(r8::rx_waiting(), 0u);
+    ComClose();
+}
+
+}  // namespace paneltest

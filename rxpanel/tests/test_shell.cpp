@@ -1,0 +1,298 @@
+// The program shell end to end: start-up panel, the configuration file,
+// port switching, suspend and resume, keys without a handler, arguments.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "panel_fixture.h"
+#include "screen/console.h"
+#include "serial/cport.h"
+
+namespace paneltest {
+namespace {
+
+constexpr std::uint8_t kTextAttr = 0x17;    // white on blue
+constexpr std::uint8_t kBrightAttr = 0x1F;  // bright white on blue
+const std::string kRules77(77, '\xC4');
+
+struct ExpectedText {
+    int col, row;  // screen position
+    std::string text;
+    std::uint8_t attr;
+};
+
+const ExpectedText kPanel[] = {
+    {25, 7, "PoweR: ( )On", kTextAttr},
+    {25, 8, "       ( )Off", kTextAttr},
+    {44, 5, " Frequency:   .   .   MHz.", kTextAttr},
+    {44, 6, " Memory Channel: ", kTextAttr},
+    {45, 7, "MODE: ( )AM      ( )FM", kTextAttr},
+    {51, 8, "( )CW      ( )RTTY", kTextAttr},
+    {51, 9, "( )LSB     ( )USB", kTextAttr},
+    {3, 12, "MEMO: ", kTextAttr},
+    {1, 13, kRules77, kBrightAttr},
+    {3, 14, "BANDWIDTHS:  ( )6      ( )4      ( )2.3      ( )1.8      ( )0.5   Khz.", kTextAttr},
+    {1, 15, kRules77, kBrightAttr},
+    {9, 16, "AGC:  ( )off      PREAMP:  ( )off      NOISE BLANKER:  ( )off", kTextAttr},
+    {15, 17, "( )slow              ( )attn                     ( )narrow", kTextAttr},
+    {15, 18, "( )fast              ( )preamp                   ( )wide", kTextAttr},
+    {3, 20, "VFO:  ( )a      ANT:  ( )1      STEP-(toggle)      NOTCH STATUS:  ( )off", kTextAttr},
+    {9, 21, "( )b            ( )2                                        ( )on", kTextAttr},
+    {3, 22, std::string(32, ' ') + "SYNCRO: ( )On", kTextAttr},
+    {43, 23, "( )Off", kTextAttr},
+};
+
+struct HotLetter {
+    int col, row;
+    char letter;
+};
+const HotLetter kHot[] = {{29, 7, 'R'},  {45, 5, 'F'},  {45, 7, 'M'},  {7, 14, 'W'},
+                          {10, 16, 'G'}, {27, 16, 'P'}, {54, 16, 'B'}, {3, 20, 'V'},
+                          {19, 20, 'A'}, {35, 20, 'S'}, {36, 22, 'Y'}, {54, 20, 'N'}};
+
+bool is_hot(int col, int row) {
+    for (const HotLetter& h : kHot)
+        if (h.col == col && h.row == row) return true;
+    return false;
+}
+
+TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
+    drive().then([&] {
+        for (const ExpectedText& t : kPanel) {
+            SCOPED_TRACE(t.text);
+            EXPECT_EQ(text(t.col, t.row, static_cast<int>(t.text.size())), t.text);
+            for (int i = 0; i < static_cast<int>(t.text.size()); ++i) {
+                if (!is_hot(t.col + i, t.row)) {
+                    EXPECT_EQ(attr(t.col + i, t.row), t.attr) << "column " << t.col + i;
+                }
+            }
+        }
+        for (const HotLetter& h : kHot) {
+            EXPECT_EQ(ch(h.col, h.row), static_cast<std::uint8_t>(h.letter)) << h.letter;
+            EXPECT_EQ(attr(h.col, h.row), kMarkAttr) << h.letter;
+        }
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+        for (int c = 3; c < 7; ++c) EXPECT_EQ(attr(c, 24), kBrightAttr);
+        // The title centred in the 79-column title window.
+        EXPECT_EQ(text(28, 1, 23), "--------KORVANE--------");
+        EXPECT_EQ(attr(28, 1), kMarkAttr);
+        dosdate_t d;
+        get_date(&d);
+        std::string date = std::to_string(d.month) + "-" + std::to_string(d.day) + "-" + std::to_string(d.year);
+        EXPECT_EQ(text(68, 1, static_cast<int>(date.size())), date);
+        EXPECT_EQ(attr(68, 1), kMarkAttr);
+        // Borders: double line on the title window, single on the panel.
+        EXPECT_EQ(ch(0, 0), 0xC9);
+        EXPECT_EQ(ch(78, 2), 0xBC);
+        EXPECT_EQ(ch(0, 3), 0xDA);
+        EXPECT_EQ(ch(78, 24), 0xD9);
+        EXPECT_EQ(attr(0, 3), kBrightAttr);
+        // No status request at start: the indicators stay empty.
+        for (const NamedSlot& s : all_slots(true)) EXPECT_EQ(ch(s.slot.col, s.slot.row), ' ') << s.group;
+        EXPECT_EQ(sim().received(), "");
+        EXPECT_FALSE(cursor_visible());
+    });
+    drive().key(kbd::alt('X'));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_config(), std::string(1, '\0'));
+    EXPECT_TRUE(cursor_visible());
+}
+
+struct ConfigCase {
+    const char* what;
+    bool present;
+    std::string bytes;
+    const char* shown;
+    int port;  // 0-3: where the program's bytes go
+};
+
+class ConfigFileTest : public PanelTest, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ConfigFileTest, PortFromTheFile) {
+    const ConfigCase& c = GetParam();
+    if (c.present) write_config(c.bytes);
+    sim();
+    drive().then([&] { EXPECT_EQ(text(3, 24, 4), c.shown); });
+    drive().key(kbd::plain('S'));  // "ST" CR on the port in use
+    drive().then([&] {
+        std::string on_sim = take_received();
+        if (c.port == 0) {
+            EXPECT_EQ(on_sim, "ST\r");
+        } else {
+            EXPECT_EQ(on_sim, "");
+            EXPECT_EQ(spares_[c.port - 1]->drain(), "ST\r");
+        }
+    });
+    drive().key(kbd::alt('X'));
+    run();
+    EXPECT_EQ(read_config(), std::string(1, static_cast<char>(c.port)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, ConfigFileTest,
+                         ::testing::Values(ConfigCase{"missing", false, "", "COM1", 0},
+                                           ConfigCase{"empty", true, "", "COM1", 0},
+                                           ConfigCase{"holding 2", true, "\x02", "COM3", 2},
+                                           ConfigCase{"holding 3", true, "\x03", "COM4", 3},
+                                           ConfigCase{"holding 9", true, "\x09", "COM1", 0}),
+                         [](const auto& p) {
+                             std::string n = p.param.what;
+                             for (char& ch : n)
+                                 if (ch == ' ') ch = '_';
+                             return n;
+                         });
+
+TEST_F(PanelTest, AltCFourTimesCyclesPortsWithFlowControlOffOnReturnToCom1) {
+    sim();
+    drive().then([&] { EXPECT_TRUE(crtscts(com1_probe_)); });
+    const char* names[] = {"COM2", "COM3", "COM4"};
+    for (int i = 0; i < 3; ++i) {
+        drive().key(kbd::alt('C'));
+        drive().key(kbd::plain('s'));
+        drive().then([&, i] {
+            EXPECT_EQ(text(3, 24, 4), names[i]);
+            EXPECT_TRUE(crtscts(spares_[i]->slave)) << names[i];
+            EXPECT_EQ(spares_[i]->drain(), "ST\r") << names[i];
+            EXPECT_EQ(take_received(), "");
+        });
+    }
+    drive().key(kbd::alt('C'));
+    drive().key(kbd::plain('s'));
+    drive().then([&] {
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+        EXPECT_FALSE(crtscts(com1_probe_));
+        EXPECT_EQ(take_received(), "ST\r");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+    EXPECT_EQ(read_config(), std::string(1, '\0'));
+}
+
+TEST_F(PanelTest, AltCThenAltXRestartsOnTheNewPort) {
+    sim();
+    drive().key(kbd::alt('C'));
+    drive().then([&] { EXPECT_EQ(text(3, 24, 4), "COM2"); });
+    drive().key(kbd::alt('X'));
+    run();
+    EXPECT_EQ(read_config(), std::string(1, '\x01'));
+
+    free_window_memory(&w1);
+    free_window_memory(&w2);
+    driver_.reset();
+    drive().then([&] { EXPECT_EQ(text(3, 24, 4), "COM2"); });
+    drive().key(kbd::plain('S'));
+    drive().then([&] {
+        EXPECT_EQ(spares_[0]->drain(), "ST\r");
+        EXPECT_EQ(take_received(), "");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {
+    const std::string message = " PROGRAM SUSPENDED-SPACEBAR TO RESTORE ";
+    sim();
+    drive().key(kbd::alt('S'));
+    drive().then([&] {
+        EXPECT_EQ(text(21, 24, 39), message);
+        for (int c = 21; c < 60; ++c) EXPECT_EQ(attr(c, 24), kMarkAttr);
+        EXPECT_FALSE(ComIsOpen());
+    });
+    // Letters, ALT-D (whose second code is 32, the space's code), F1, Esc.
+    for (std::uint16_t k : {kbd::plain('M'), kbd::plain('x'), kbd::alt('D'), kbd::kF1, kbd::kEsc, kbd::alt('X')})
+        drive().key(k);
+    drive().then([&] {
+        EXPECT_EQ(text(21, 24, 39), message);
+        EXPECT_EQ(ch(3, 4), ' ');  // no popup
+        EXPECT_EQ(take_received(), "");
+    });
+    drive().key(kbd::kSpace);
+    drive().then([&] {
+        EXPECT_EQ(text(21, 24, 40), std::string(40, '\xC4'));
+        for (int c = 21; c < 61; ++c) EXPECT_EQ(attr(c, 24), kBrightAttr);
+        EXPECT_TRUE(ComIsOpen());
+        EXPECT_EQ(take_received(), "RA\r");
+        // The poll drew the receiver's record.
+        EXPECT_EQ(text(56, 5, 6), "15.000");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+TEST_F(PanelTest, KeysWithoutHandlerDoNothing) {
+    std::string before;
+    auto screen = [] {
+        std::string s;
+        for (int r = 2; r < 25; ++r) s += text(0, r, 80);
+        return s;
+    };
+    drive().then([&] { before = screen(); });
+    for (std::uint16_t k : {kbd::plain('Q'), kbd::plain('1'), kbd::kUp, kbd::kPgDn, kbd::key_by_name("F2"),
+                            kbd::alt('Q'), kbd::kEnter, kbd::kEsc})
+        drive().key(k);
+    drive().then([&] {
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(take_received(), "");
+    });
+    drive().key(kbd::alt('X'));
+    run();
+}
+
+// ---------------------------------------------------------------- arguments and terminal
+
+struct StdinFrom {
+    int saved;
+    explicit StdinFrom(const char* path) : saved(dup(STDIN_FILENO)) {
+        int fd = open(path, O_RDONLY);
+        dup2(fd, STDIN_FILENO);
+        close(fd);
+    }
+    ~StdinFrom() {
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+    }
+};
+
+TEST(RxpanelArguments, HelpVersionAndRefusedArguments) {
+    struct Row {
+        std::vector<const char*> args;
+        int rc;
+        const char* out;
+        const char* err;
+    };
+    const Row rows[] = {
+        {{"rxpanel", "--help"}, 0, "ALT-X", ""},
+        {{"rxpanel", "--version"}, 0, "rxpanel (KORVANE) ", ""},
+        {{"rxpanel", "-x"}, 2, "", "usage: rxpanel"},
+        {{"rxpanel", "COM2"}, 2, "", "usage: rxpanel"},
+        {{"rxpanel", "--help", "more"}, 2, "", "usage: rxpanel"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int rc = rxpanel_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, r.rc);
+        EXPECT_NE(out.find(r.out), std::string::npos) << out;
+        EXPECT_NE(err.find(r.err), std::string::npos) << err;
+        if (r.rc == 2) {
+            EXPECT_EQ(out, "");
+        }
+    }
+}
+
+TEST(RxpanelArguments, WithoutATerminalSaysSoAndExits1) {
+    StdinFrom devnull("/dev/null");
+    const char* args[] = {"rxpanel", nullptr};
+    ::testing::internal::CaptureStderr();
+    int rc = rxpanel_main(1, const_cast<char**>(args));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("terminal"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace paneltest
