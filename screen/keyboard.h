@@ -40,6 +40,15 @@ struct KeyName {
     std::string_view name;       // "F1", "Up", "Alt-X", ...
     std::uint16_t word;
 };
+// The whole key table: every key the system can meet, with the terminal
+// byte sequences that produce it (ESC [ and ESC O forms, ESC + key and the
+// 8-bit meta form for Alt).
+struct KeyEntry {
+    std::string_view name;
+    std::uint16_t word;
+    std::vector<std::string_view> sequences;
+};
+const std::vector<KeyEntry>& key_table();
 // Looks a key up by name ("Esc", "Enter", "F1", "Alt-C", "a", ...); 0 if unknown.
 std::uint16_t key_by_name(std::string_view name);
 std::string_view name_of_key(std::uint16_t word);
@@ -51,12 +60,16 @@ class Decoder {
   public:
     static constexpr int kEscTimeoutMs = 50;
     void feed(std::uint8_t byte);
-    void elapsed(int ms);           // time since the last byte
+    void elapsed(int ms);           // time since the last byte (successive calls add up)
     bool pending() const;           // a prefix is held back, waiting
     std::vector<std::uint16_t> take();
     // Each Insert key press also reports here, so the shift state flips.
     int insert_presses_taken();
+    // In a UTF-8 terminal, bytes from 80h on are characters (mapped to code
+    // page 437, scan code 0), not the 8-bit meta form of Alt.
+    void set_utf8(bool on) { utf8_ = on; }
   private:
+    bool utf8_ = false;
     std::vector<std::uint8_t> held_;
     std::vector<std::uint16_t> out_;
     int held_ms_ = 0;

@@ -146,7 +146,7 @@ DisplayProfile pc_profile();
 
 // What the monitor would show: read by the presenter and by tests.
 struct DisplayView {
-    const std::uint8_t* cells;  // first cell shown (character, attribute pairs)
+    const std::uint8_t* cells;  // first cell shown (character, attribute pairs), the row offset applied
     int cols, rows;             // 80 x 25
     bool enabled;               // false while blanked (video_off, mode control)
     bool blink;                 // attribute bit 7 blinks (else bright background)
@@ -154,9 +154,16 @@ struct DisplayView {
     int cursor_col, cursor_row; // cursor of the shown page
     bool cursor_visible;
     int row_offset;             // whole rows of preset row scan, rounded
+    // The colour (0-15) each attribute colour shows as through the palette
+    // registers (all 0 while an EGA's palette is zeroed to blank it).
+    std::uint8_t colours[16];
 };
 DisplayView pc_display();
 
 // CRT controller register as last written (for tests).
 std::uint8_t pc_crtc_register(int index);
 std::uint16_t pc_crt_start_address();  // registers 0Ch/0Dh, in characters
+// Horizontal pel panning as last written to the attribute controller.
+std::uint8_t pc_pel_panning();
+// The 16 palette registers as last set (EGA/VGA).
+const std::uint8_t* pc_palette();
