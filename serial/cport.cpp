@@ -144,7 +144,7 @@ void vanish() { close_device(false); }
 
 void refresh_credit() {
     const std::int64_t now = pump::now_ms();
-    g.credit = std::min(g.credit + (now - g.credit_ms) * g.cps, kFifoChars * 1000);
+    if (now > g.credit_ms) g.credit = std::min(g.credit + (now - g.credit_ms) * g.cps, kFifoChars * 1000);
     g.credit_ms = now;
 }
 
@@ -154,13 +154,18 @@ std::size_t sendable() {
     return std::min<std::size_t>(g.tx.size(), static_cast<std::size_t>(std::max<std::int64_t>(g.credit / 1000, 0)));
 }
 
+// Wakes the pump when the next character's time has come.  Armed where the
+// credit runs out, before the pump works out how long it may sleep.
+void arm_pace_timer() {
+    if (g.fd < 0 || !g.paced || g.tx.empty() || g.pace_timer || g.credit >= 1000) return;
+    const std::int64_t wait = (1000 - g.credit + g.cps - 1) / g.cps;
+    g.pace_timer = pump::after_ms(std::max<std::int64_t>(wait, 1), [] { g.pace_timer = 0; });
+}
+
 bool want_write() {
     if (g.fd < 0 || g.tx.empty()) return false;
     if (sendable() > 0) return true;
-    if (!g.pace_timer) {  // wake the pump when the next character's time has come
-        const std::int64_t wait = (1000 - g.credit + g.cps - 1) / g.cps;
-        g.pace_timer = pump::after_ms(std::max<std::int64_t>(wait, 1), [] { g.pace_timer = 0; });
-    }
+    arm_pace_timer();
     return false;
 }
 
@@ -190,7 +195,10 @@ void on_readable() {
 void on_writable() {
     while (g.fd >= 0) {
         const std::size_t allowed = sendable();
-        if (allowed == 0) return;
+        if (allowed == 0) {
+            arm_pace_timer();
+            return;
+        }
         std::size_t n = 0;
         const std::uint8_t* p = g.tx.front(n);
         const ssize_t w = ::write(g.fd, p, std::min(n, allowed));
@@ -313,6 +321,7 @@ int ComPutc(int c) {
     const auto b = static_cast<std::uint8_t>(c);
     g.tx.push(&b, 1);
     pump::poll_once();
+    arm_pace_timer();
     return 0;
 }
 

@@ -25,7 +25,7 @@ struct Pace {
     std::int64_t credit = kBurstChars * 1000;
     std::int64_t at_ms = 0;
     std::size_t available(std::int64_t now) {
-        credit = std::min(credit + (now - at_ms) * kCharsPerSecond, kBurstChars * 1000);
+        if (now > at_ms) credit = std::min(credit + (now - at_ms) * kCharsPerSecond, kBurstChars * 1000);
         at_ms = now;
         return static_cast<std::size_t>(std::max<std::int64_t>(credit / 1000, 0));
     }
@@ -66,6 +66,14 @@ struct PtySim::Impl {
         if (!timer) timer = pump::after_ms(ms, [this] { timer = 0; });
     }
 
+    // Where a budget runs out, wake the pump when it has refilled (armed
+    // before the pump works out how long it may sleep).
+    void rearm() {
+        if (!opt.paced || master < 0) return;
+        may_read();
+        may_write();
+    }
+
     std::size_t may_read() {
         if (master < 0 || out.size() >= kMaxBacklog) return 0;
         if (!opt.paced) return 4096;
@@ -97,6 +105,7 @@ struct PtySim::Impl {
             }
             n = may_read();
         }
+        rearm();
     }
 
     void on_writable() {
@@ -112,6 +121,7 @@ struct PtySim::Impl {
             out.erase(0, static_cast<std::size_t>(put));
             n = may_write();
         }
+        rearm();
     }
 
     bool open_pty() {
@@ -178,7 +188,10 @@ Receiver& PtySim::receiver() { return impl_->rx; }
 const std::string& PtySim::received() const { return impl_->received; }
 void PtySim::clear_received() { impl_->received.clear(); }
 std::size_t PtySim::pending_output() const { return impl_->out.size(); }
-void PtySim::inject(std::string_view bytes) { impl_->out.append(bytes); }
+void PtySim::inject(std::string_view bytes) {
+    impl_->out.append(bytes);
+    impl_->rearm();
+}
 void PtySim::hang_up() { impl_->close_fds(); }
 
 }  // namespace r8sim
