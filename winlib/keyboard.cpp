@@ -1,6 +1,5 @@
 // Keyboard through the BIOS keyboard service (interrupt 16h): key words
 // (scan code high, character low), peeking, the shift state.
-#include "screen/console.h"
 #include "winlib/winlib.h"
 
 namespace winlib {
@@ -47,8 +46,10 @@ int clear_kbd() {
     return 0;
 }
 
+// Standard input feeds the BIOS type-ahead buffer here, so its key-waiting
+// test is the BIOS peek (which lets the pump sleep when nothing waits).
 int inkey() {
-    if (!kbhit()) return -1;
+    if (!key_ready()) return -1;
     return bios_key(0);
 }
 

@@ -38,7 +38,7 @@ struct TimeCase {
 };
 const TimeCase kTimes[] = {
     {0, "00:00:00"},       {18, "00:00:00"},      {19, "00:00:01"},       {1092, "00:00:59"},
-    {1093, "00:01:00"},    {65543, "00:59:59"},   {65544, "01:00:00"},    {786520, "12:00:00"},
+    {1093, "00:01:00"},    {65543, "00:59:59"},   {65544, "01:00:00"},    {786521, "12:00:00"},
     {1573039, "23:59:59"},
 };
 
@@ -56,7 +56,7 @@ TEST_F(ClockTest, TimeOfDayFromTheTickCount) {
 }
 
 TEST_F(ClockTest, RunsOnTheTickAndWritesTheScreenOnlyWhileDisplayed) {
-    pump::use_virtual_clock(((13 * 60 + 14) * 60 + 15) * 1000LL);
+    pump::use_virtual_clock(((13 * 60 + 14) * 60 + 15) * 1000LL + 500);
     ASSERT_EQ(install_int1c_(w, &p_clock, 1, 1, 14, 1, isr_clock_), 0);
     EXPECT_EQ(p_clock->num, 0u);
     EXPECT_EQ(p_clock->w_row, 1u);

@@ -201,12 +201,23 @@ TEST_F(VideoTest, BlankingTwiceChangesNothingTheSecondTime) {
                              DisplayProfile::kHercules}) {
         start(p);
         init_video();
+        // The EGA is blanked by a black palette, the others by switching off.
+        const auto blank = [p] {
+            const DisplayView v = pc_display();
+            if (p != DisplayProfile::kEga) return !v.enabled;
+            for (std::uint8_t c : v.colours) {
+                if (c) return false;
+            }
+            return true;
+        };
         const ega_palette before = ega.a_palette[3 + 19];
+        EXPECT_FALSE(blank());
         EXPECT_EQ(video_off(), 0);
-        EXPECT_FALSE(pc_display().enabled);
+        EXPECT_TRUE(blank());
         EXPECT_EQ(video_off(), -1);
         EXPECT_EQ(video.on, 0u);
         EXPECT_EQ(video_on(), 0);
+        EXPECT_FALSE(blank());
         EXPECT_TRUE(pc_display().enabled);
         EXPECT_EQ(video_on(), -1);
         if (p == DisplayProfile::kEga) {

@@ -2,6 +2,7 @@
 // and the three output paths.
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -346,12 +347,33 @@ TEST_F(WindowTest, ThePriorityArgumentMustNameALevel) {
     EXPECT_EQ(w->priority, 0);
 }
 
+// Where two copies of video memory first differ, or "".
+std::string first_difference(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+        if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+            const std::size_t cell = i / 2;
+            char text[96];
+            std::snprintf(text, sizeof text, "page %zu column %zu row %zu: %02X%02X against %02X%02X", cell / 2048,
+                          cell % 2048 % 80, cell % 2048 / 80, a[i + 1] & 0xFF, a[i] & 0xFF, b[i + 1] & 0xFF,
+                          b[i] & 0xFF);
+            return text;
+        }
+    }
+    return "";
+}
+
 // The scene of the three-path test: every operation that writes cells.
 void draw_scene() {
-    static COLORS colours{15, 1, 0, 0, 0, 0, 0};
-    static BORDER border{14, 1, 'd', 'd'};
-    static SHADOW shadow{4, 0x08, 0xB0};
-    static BORDER plain{7, 0, 's', 's'};
+    // Fresh records for every run: the operations store into them.
+    static COLORS colours;
+    static BORDER border;
+    static SHADOW shadow, late_shadow;
+    static BORDER plain;
+    colours = {15, 1, 0, 0, 0, 0, 0};
+    border = {14, 1, 'd', 'd'};
+    shadow = {4, 0x08, 0xB0};
+    late_shadow = {};
+    plain = {7, 0, 's', 's'};
     WINDOW *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
     create_window(&a, 40, 12);
     create_window(&b, 30, 10);
@@ -369,7 +391,7 @@ void draw_scene() {
     clear_window(c, nullptr, 10, 0, '-');
     display_window(c, 15, 14, 1);
     display_window(d, -1, -1, 2);
-    shadow_window(c, &shadow, 2, 0x70, '%');  // while displayed
+    shadow_window(c, &late_shadow, 2, 0x70, '%');  // while displayed
     recolor_window(b, 12, 2);
     w_printc(a, 1, 1, 10, 5, 'Q');
     hide_window(d);
@@ -390,8 +412,8 @@ TEST_F(WindowTest, TheThreeOutputPathsLeaveTheSameCells) {
             draw_scene();
             pages[i].assign(reinterpret_cast<const char*>(video.base), 8 * 4096);
         }
-        EXPECT_TRUE(pages[1] == pages[0]) << "BIOS path differs";
-        EXPECT_TRUE(pages[2] == pages[0]) << "retrace path differs";
+        EXPECT_EQ(first_difference(pages[1], pages[0]), "") << "BIOS path";
+        EXPECT_EQ(first_difference(pages[2], pages[0]), "") << "retrace path";
     }
 }
 
@@ -403,15 +425,7 @@ TEST_F(WindowTest, ThousandsOfWindowsLeaveTableAndHeapAsTheyWere) {
         for (WINDOW* e : w_chain) n += e != nullptr;
         return n;
     };
-    // Warm-up, so one-time allocations are not counted.
-    {
-        WINDOW* w = filled(20, 6, ' ', 0x07);
-        display_window(w, 5, 5, 1);
-        free_window_memory(&w);
-    }
-    const int entries = table_entries();
-    const std::size_t heap = mallinfo2().uordblks;
-    for (int i = 0; i < 5000; ++i) {
+    auto cycle = [](int i) {
         WINDOW *w = nullptr, *v = nullptr;
         ASSERT_EQ(create_window(&w, 20 + i % 7, 6), 2);
         ASSERT_EQ(create_window(&v, 8, 3), 3);
@@ -423,7 +437,13 @@ TEST_F(WindowTest, ThousandsOfWindowsLeaveTableAndHeapAsTheyWere) {
         if (i % 2) hide_window(v);
         free_window_memory(&v);
         free_window_memory(&w);
-    }
+    };
+    // A first round fills the allocator's caches of freed blocks, which
+    // count as in use.
+    for (int i = 0; i < 100; ++i) cycle(i);
+    const int entries = table_entries();
+    const std::size_t heap = mallinfo2().uordblks;
+    for (int i = 0; i < 5000; ++i) cycle(i);
     EXPECT_EQ(table_entries(), entries);
     EXPECT_EQ(mallinfo2().uordblks, heap);
     EXPECT_EQ(w_top, 0);
@@ -438,8 +458,10 @@ TEST_F(WindowTest, AFullTableRefusesWithoutKeepingAnything) {
         ASSERT_EQ(create_window(&w, 2, 2), i);
         all.push_back(w);
     }
+    WINDOW* extra = nullptr;
+    EXPECT_EQ(create_window(&extra, 10, 10), -3);  // fills the allocator's caches
     const std::size_t heap = mallinfo2().uordblks;
-    WINDOW* extra = reinterpret_cast<WINDOW*>(&all);
+    extra = reinterpret_cast<WINDOW*>(&all);
     EXPECT_EQ(create_window(&extra, 10, 10), -3);
     EXPECT_EQ(extra, nullptr);
     EXPECT_EQ(mallinfo2().uordblks, heap);
