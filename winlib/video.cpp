@@ -31,6 +31,10 @@ namespace {
 // The shape in force when curs(0) last hid the cursor; 0 until then.
 int saved_cursor_shape = 0;
 
+// The shown page's offset as init_video found it, before detection's mode
+// query selected screen.active_page; -1 outside init_video.
+int entry_page_offset = -1;
+
 Regs video_call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
     Regs r;
     r.ax = ax;
@@ -137,9 +141,10 @@ int video_mode(int mode) {
 
 int get_startup_config_() {
     startup.equipment = static_cast<std::int8_t>(peekb(bda::kSeg, bda::kEquipment));
-    // The shown page is taken before the mode query, which selects
+    // The shown page is taken before any mode query, which selects
     // screen.active_page and would otherwise always leave page 0 here.
-    const std::uint16_t page_offset = peek(bda::kSeg, bda::kPageOffset);
+    const std::uint16_t page_offset =
+        entry_page_offset >= 0 ? static_cast<std::uint16_t>(entry_page_offset) : peek(bda::kSeg, bda::kPageOffset);
     startup.mode = video_mode(-1);
     startup.regen_len = peek(bda::kSeg, bda::kPageLength);
     startup.page = startup.regen_len ? page_offset / startup.regen_len : 0;
@@ -154,8 +159,10 @@ int get_startup_config_() {
 }
 
 int init_video() {
+    entry_page_offset = peek(bda::kSeg, bda::kPageOffset);
     get_video_adapter();
     video.old_mode = static_cast<unsigned>(get_startup_config_());
+    entry_page_offset = -1;
 
     if (video.ev_active) {
         video.end_of_buffer = 0x8000;

@@ -123,14 +123,23 @@ TEST_F(VideoTest, ColourVariablesFollowTheDisplay) {
 }
 
 TEST_F(VideoTest, ProgramStartedOnPageOneRecordsAndGetsBackPageOne) {
-    Regs r;
-    r.ax = 0x0501;
-    int10(r);
-    init_video();
-    EXPECT_EQ(startup.page, 1);
-    restore_video();
-    EXPECT_EQ(peek(bda::kSeg, bda::kPageOffset), 4096);
-    EXPECT_EQ(screen.active_page, 1);
+    for (DisplayProfile p : {DisplayProfile::kVga, DisplayProfile::kEga, DisplayProfile::kCga}) {
+        start(p);
+        Regs r;
+        r.ax = 0x0501;
+        int10(r);
+        r.ax = 0x0200;
+        r.bx = 0x0100;
+        r.dx = 0x0A05;  // row 10, column 5 on page 1
+        int10(r);
+        init_video();
+        EXPECT_EQ(startup.page, 1);
+        EXPECT_EQ(startup.cursor_col, 5);
+        EXPECT_EQ(startup.cursor_row, 10);
+        restore_video();
+        EXPECT_EQ(peek(bda::kSeg, bda::kPageOffset), 4096);
+        EXPECT_EQ(screen.active_page, 1);
+    }
 }
 
 TEST_F(VideoTest, HidingTheCursorTwice) {
