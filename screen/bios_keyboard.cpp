@@ -38,6 +38,7 @@ struct Keyboard {
     pump::WatchId fd_watch = 0;
     pump::WatchId esc_timer = 0;
     Decoder decoder;
+    bool utf8 = false;
 };
 
 Keyboard& kb() {
@@ -99,20 +100,15 @@ void arm_esc_timer() {
 void read_terminal() {
     auto& k = kb();
     std::uint8_t buf[256];
-    for (;;) {
-        ssize_t n = ::read(k.fd, buf, sizeof buf);
-        if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i) k.decoder.feed(buf[i]);
-            deliver_decoded();
-            if (std::size_t(n) < sizeof buf) break;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            // The terminal went away: stop reading it.
-            detach_terminal_input();
-        }
-        break;
+    // One read per readiness: the descriptor may block, and poll() calls
+    // again while more is waiting.
+    ssize_t n = ::read(k.fd, buf, sizeof buf);
+    if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) k.decoder.feed(buf[i]);
+        deliver_decoded();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        detach_terminal_input();  // the terminal went away
+        return;
     }
     arm_esc_timer();
 }
@@ -177,11 +173,17 @@ void attach_terminal_input(int fd) {
     detach_terminal_input();
     k.fd = fd;
     k.decoder = Decoder{};
+    k.decoder.set_utf8(k.utf8);
     pump::FdWatch w;
     w.fd = fd;
     w.on_readable = read_terminal;
     w.on_error = [] { detach_terminal_input(); };
     k.fd_watch = pump::watch(std::move(w));
+}
+
+void set_terminal_utf8(bool on) {
+    kb().utf8 = on;
+    kb().decoder.set_utf8(on);
 }
 
 void detach_terminal_input() {

@@ -27,8 +27,28 @@ constexpr std::array<char16_t, 256> kCp437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The nearest ASCII of 00h-1Fh and 80h-FFh (box characters as + - |,
+// shades and blocks as #, accented letters as their base letter).
+constexpr char kAsciiLow[33] = " @@*****o#oMFdd*><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[129] =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--24!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsmtFTOdoFen"
+    "=+><()/~o..Vn2# ";
+
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t ch) { return kCp437[ch]; }
+
+char cp437_to_ascii(std::uint8_t ch) {
+    if (ch < 0x20) return kAsciiLow[ch];
+    if (ch == 0x7F) return '^';
+    if (ch < 0x80) return char(ch);
+    return kAsciiHigh[ch - 0x80];
+}
 
 }  // namespace presenter

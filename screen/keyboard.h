@@ -93,6 +93,8 @@ void clear_keys();
 // Reads the terminal's standard input through the decoder (started by the
 // presenter when it takes the terminal).
 void attach_terminal_input(int fd);
+// Whether the terminal sends UTF-8 (bytes from 80h on are characters, not Alt).
+void set_terminal_utf8(bool on);
 void detach_terminal_input();
 
 }  // namespace kbd
