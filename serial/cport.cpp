@@ -26,6 +26,7 @@ namespace {
 
 constexpr unsigned kMaxQueue = 1u << 20;     // larger queues are refused as "no memory"
 constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst
+constexpr std::int64_t kWakeChars = 4;       // characters of credit a paced wake-up waits for
 constexpr std::int64_t kMaxCloseDrainMs = 2000;
 
 // A ring of bytes with a fixed capacity.
@@ -158,7 +159,9 @@ std::size_t sendable() {
 // credit runs out, before the pump works out how long it may sleep.
 void arm_pace_timer() {
     if (g.fd < 0 || !g.paced || g.tx.empty() || g.pace_timer || g.credit >= 1000) return;
-    const std::int64_t wait = (1000 - g.credit + g.cps - 1) / g.cps;
+    // A few characters at a time, as a UART's FIFO interrupt would.
+    const std::int64_t need = std::min<std::int64_t>(kWakeChars, static_cast<std::int64_t>(g.tx.size())) * 1000;
+    const std::int64_t wait = (need - g.credit + g.cps - 1) / g.cps;
     g.pace_timer = pump::after_ms(std::max<std::int64_t>(wait, 1), [] { g.pace_timer = 0; });
 }
 

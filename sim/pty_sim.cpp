@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kCharsPerSecond = 960;   // 9600 bit/s, 7 data bits, parity, 1 stop bit
 constexpr std::int64_t kBurstChars = 16;    // a UART FIFO's worth
+constexpr std::int64_t kWakeChars = 4;
 constexpr std::size_t kMaxBacklog = 4096;   // answers waiting: stop reading (the line stalls)
 constexpr const char* kPacedEnv = "KORVANE_COM_PACED";
 
@@ -30,7 +31,11 @@ struct Pace {
         return static_cast<std::size_t>(std::max<std::int64_t>(credit / 1000, 0));
     }
     void spend(std::size_t n) { credit -= static_cast<std::int64_t>(n) * 1000; }
-    std::int64_t ms_to_next() const { return std::max<std::int64_t>((1000 - credit + kCharsPerSecond - 1) / kCharsPerSecond, 1); }
+    // Until a few characters' credit has built up (fewer wake-ups).
+    std::int64_t ms_to_next(std::size_t wanted) const {
+        const std::int64_t need = std::min<std::int64_t>(kWakeChars, static_cast<std::int64_t>(wanted)) * 1000;
+        return std::max<std::int64_t>((need - credit + kCharsPerSecond - 1) / kCharsPerSecond, 1);
+    }
 };
 
 void trace_byte(FILE* f, std::int64_t ms, const char* dir, std::uint8_t b) {
@@ -78,7 +83,7 @@ struct PtySim::Impl {
         if (master < 0 || out.size() >= kMaxBacklog) return 0;
         if (!opt.paced) return 4096;
         const std::size_t n = read_pace.available(pump::now_ms());
-        if (n == 0) arm(read_pace.ms_to_next());
+        if (n == 0) arm(read_pace.ms_to_next(kWakeChars));
         return n;
     }
 
@@ -86,7 +91,7 @@ struct PtySim::Impl {
         if (master < 0 || out.empty()) return 0;
         if (!opt.paced) return out.size();
         const std::size_t n = std::min(out.size(), write_pace.available(pump::now_ms()));
-        if (n == 0) arm(write_pace.ms_to_next());
+        if (n == 0) arm(write_pace.ms_to_next(out.size()));
         return n;
     }
 
