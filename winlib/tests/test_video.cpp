@@ -72,6 +72,16 @@ TEST_F(VideoTest, DetectionGivesTheAdapterRecordsOfEachDisplay) {
     }
 }
 
+TEST_F(VideoTest, HerculesCardIdentifiesItself) {
+    start(DisplayProfile::kHercules);
+    init_video();
+    EXPECT_EQ(hga.ramfont, 1);  // the card's identification bits say RAM font
+    start(DisplayProfile::kMda);
+    init_video();
+    EXPECT_EQ(hga.ramfont, 0);
+    EXPECT_EQ(hercules_present(), 0);
+}
+
 TEST_F(VideoTest, EgaAndVgaReportTheirDisplayAndMemory) {
     start(DisplayProfile::kEga);
     init_video();
