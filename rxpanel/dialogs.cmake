@@ -11,9 +11,19 @@ target_sources(rxpanel_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/help_screens_closing.cpp
 )
 
-add_executable(test_rxpanel_dialogs
-  ${CMAKE_CURRENT_LIST_DIR}/tests/test_log.cpp
-)
+# The log's line and file tests need no simulator; the end-to-end tests run
+# the program against it on a pty, with the panel's test driver.
+set(RXPANEL_DIALOG_TESTS ${CMAKE_CURRENT_LIST_DIR}/tests/test_log.cpp)
+if(TARGET r8sim_model)
+  list(APPEND RXPANEL_DIALOG_TESTS
+    ${CMAKE_CURRENT_LIST_DIR}/tests/test_dialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/test_dialogs_repeat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/test_log_entry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/test_help.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/panel_fixture.cpp
+  )
+endif()
+add_executable(test_rxpanel_dialogs ${RXPANEL_DIALOG_TESTS})
 target_link_libraries(test_rxpanel_dialogs PRIVATE rxpanel_core GTest::gtest_main)
 if(TARGET r8sim_model)
   target_link_libraries(test_rxpanel_dialogs PRIVATE r8sim_model)

@@ -93,7 +93,10 @@ void r8final() {
     print_title();
 
     // The display starts 48 cells into video memory, about a screen before
-    // page 1, and rolls up until page 1 fills it.
+    // page 1, and rolls up until page 1 fills it.  The preset row scan is 0
+    // since the last mode set; the library's copy may still hold the end of
+    // an earlier scroll.
+    video.vpel = 0;
     set_start_addr(48);
     if (ega.active) {
         smooth_scroll(350, 6);
@@ -107,4 +110,6 @@ void r8final() {
 
     getch();
     restore_video();
+    // The library writes where the shown page is again.
+    set_write_page(startup.page);
 }

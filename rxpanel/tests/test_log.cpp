@@ -91,7 +91,10 @@ TEST(QslLine, ShortRecordGivesDashesAndBlanks) {
     const std::string line = qsl_line("*12 2", kMarch7, memo("").c_str());
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(23, 10), std::string(10, ' '));
-    for (int col : {34, 36, 38, 46, 48, 50, 52}) EXPECT_EQ(line[col], '-') << "column " << col;
+    // Only position 4 arrived: AGC fast, blanker off, nothing else.
+    EXPECT_EQ(line[40], 'F');
+    EXPECT_EQ(line[48], 'O');
+    for (int col : {34, 36, 38, 42, 44, 46, 50, 52}) EXPECT_EQ(line[col], '-') << "column " << col;
 }
 
 // A temporary working directory for each test.

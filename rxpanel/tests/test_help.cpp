@@ -1,0 +1,274 @@
+// The help page of F1, the frame of my_box on its three output paths, and
+// the closing screen on each kind of adapter.  Screen positions; cells are
+// read from the screen device.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rxpanel/tests/panel_fixture.h"
+#include "screen/keyboard.h"
+#include "screen/pc.h"
+#include "screen/pump.h"
+
+namespace {
+
+using paneltest::PanelTest;
+
+int windows_in_use() {
+    int n = 0;
+    for (int id = 1; id <= kMaxWindows; ++id) n += w_chain[id] != nullptr;
+    return n;
+}
+
+std::string shown_text(const DisplayView& v, int col, int row, int len) {
+    std::string s;
+    for (int i = 0; i < len; ++i) s += static_cast<char>(v.cells[(row * v.cols + col + i) * 2]);
+    return s;
+}
+
+std::uint8_t shown_attr(const DisplayView& v, int col, int row) { return v.cells[(row * v.cols + col) * 2 + 1]; }
+
+// ---------------------------------------------------------------- F1
+
+class HelpPage : public PanelTest {
+  protected:
+    void finish() {
+        drive().key(kbd::alt('X'));
+        drive().key(kbd::kEnter);
+    }
+};
+
+struct HelpText {
+    int col, row;
+    const char* text;
+};
+
+const std::vector<HelpText> kSomeLines = {
+    {31, 1, "KORVANE HELP FILE"},
+    {2, 2, "From the base menu, pressing the highlighted letters alone will activate the"},
+    {2, 5, "ALT key while simultaneously pressing an additional key."},
+    {3, 7, "ALT-C  -Changes the COM port. Possibilities are COM1 COM2 COM3 and COM4"},
+    {3, 13, "ALT-L  -Loads current radio setup to a memmory channel."},
+    {3, 17, "ALT-M  -Switches into memory mode. Pressing U or \x18 -up one channel."},
+    {3, 18, "        Pressing D or \x19 -down one channel. ESC exits memory mode."},
+    {3, 21, "        (Pressing the spacebar will resume program control of the radio."},
+    {3, 22, "ALT-X  -Exits the program."},
+    {23, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
+};
+
+TEST_F(HelpPage, ShowsItsTextsAndClosesAtTheFirstKeyCode) {
+    sim();
+    int windows = 0;
+    drive().then([&] {
+        windows = windows_in_use();
+        EXPECT_EQ(ch(42, 4), 0xDA);  // the frame of my_box, drawn at start-up
+    });
+    drive().key(kbd::kF1);
+    drive().then([&] {
+        for (const HelpText& h : kSomeLines) {
+            EXPECT_EQ(text(h.col, h.row, static_cast<int>(std::strlen(h.text))), h.text) << h.row;
+            EXPECT_EQ(attr(h.col, h.row), 0x1F) << h.row;
+        }
+        EXPECT_EQ(ch(0, 0), 0xC9);
+        EXPECT_EQ(ch(79, 0), 0xBB);
+        EXPECT_EQ(ch(0, 24), 0xC8);
+        EXPECT_EQ(ch(79, 24), 0xBC);
+        EXPECT_EQ(attr(0, 0), 0x1E);   // frame yellow on blue
+        EXPECT_EQ(attr(40, 6), 0x17);  // blanks white on blue
+        EXPECT_EQ(take_received(), "");
+    });
+    // Down is an extended key: 0, then 80 ("P", the preamplifier menu's key).
+    drive().key(kbd::kDown);
+    drive().then([&] {
+        EXPECT_EQ(text(25, 7, 5), "PoweR");
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+        EXPECT_EQ(ch(33, 7), 0x04);
+        // Only the status request: no menu took the second code.
+        EXPECT_EQ(take_received(), "RA\r");
+        EXPECT_EQ(windows_in_use(), windows);
+        // The frame drawn straight onto the screen does not come back.
+        EXPECT_EQ(ch(42, 4), ' ');
+    });
+    drive().key(kbd::kF1);
+    drive().then([&] { EXPECT_EQ(text(31, 1, 17), "KORVANE HELP FILE"); });
+    drive().key(kbd::plain('q'));
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "RA\r");
+        EXPECT_EQ(windows_in_use(), windows);
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+// ---------------------------------------------------------------- my_box
+
+class ScreenOnly : public ::testing::Test {
+  protected:
+    void SetUp() override { start(DisplayProfile::kVga); }
+    void TearDown() override {
+        BIOS = 0;
+        SNOW = 0;
+        kbd::clear_keys();
+    }
+    void start(DisplayProfile p) {
+        pump::use_virtual_clock(9LL * 3600 * 1000);
+        pc_reset(p);
+        kbd::clear_keys();
+        BIOS = 0;
+        SNOW = 0;
+        init_video();
+        set_write_page(0);
+    }
+    static std::vector<std::uint8_t> page(int n) {
+        const std::uint8_t* p = video.base + n * screen.regen_len;
+        return {p, p + 80 * 25 * 2};
+    }
+};
+
+TEST_F(ScreenOnly, MyBoxGivesTheSamePictureOnEveryOutputPath) {
+    struct Path {
+        int bios, snow;
+    };
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (Path p : {Path{0, 0}, Path{0, 1}, Path{1, 0}}) {
+        start(DisplayProfile::kVga);
+        BIOS = p.bios;
+        SNOW = p.snow;
+        EXPECT_EQ(my_box(42, 4, 71, 10, 's', 's', bright + white, blue), 0);
+        pictures.push_back(page(0));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << "retrace-synchronised path";
+    EXPECT_EQ(pictures[0], pictures[2]) << "BIOS path";
+
+    const DisplayView v = pc_display();
+    struct Cell {
+        int col, row;
+        std::uint8_t ch;
+    };
+    for (Cell c : {Cell{42, 4, 0xDA}, Cell{43, 4, 0xC4}, Cell{70, 4, 0xC4}, Cell{71, 4, 0xBF}, Cell{42, 5, 0xB3},
+                   Cell{71, 9, 0xB3}, Cell{42, 10, 0xC0}, Cell{56, 10, 0xC4}, Cell{71, 10, 0xD9}}) {
+        EXPECT_EQ(shown_text(v, c.col, c.row, 1)[0], static_cast<char>(c.ch)) << c.col << "," << c.row;
+        EXPECT_EQ(shown_attr(v, c.col, c.row), 0x1F) << c.col << "," << c.row;
+    }
+    // The inside and the cells around it are not touched.
+    EXPECT_EQ(shown_attr(v, 43, 5), 0x07);
+    EXPECT_EQ(shown_attr(v, 41, 4), 0x07);
+    EXPECT_EQ(shown_attr(v, 72, 10), 0x07);
+}
+
+TEST_F(ScreenOnly, MyBoxDoubleLines) {
+    EXPECT_EQ(my_box(0, 0, 79, 24, 'd', 'D', yellow, blue), 0);
+    const DisplayView v = pc_display();
+    EXPECT_EQ(static_cast<std::uint8_t>(shown_text(v, 0, 0, 1)[0]), 0xC9);
+    EXPECT_EQ(static_cast<std::uint8_t>(shown_text(v, 79, 24, 1)[0]), 0xBC);
+    EXPECT_EQ(static_cast<std::uint8_t>(shown_text(v, 0, 12, 1)[0]), 0xBA);
+    EXPECT_EQ(shown_attr(v, 0, 12), 0x1E);
+}
+
+// ---------------------------------------------------------------- closing screen
+
+class ClosingScreen : public ScreenOnly {
+  protected:
+    struct Seen {
+        std::uint16_t start;
+        std::uint8_t row_scan;
+    };
+    // Runs r8final; at 5 s (virtual) takes what the display shows and
+    // presses a key.
+    void run_final() {
+        seen_.clear();
+        const int watch = pump::every_pass([this] {
+            const Seen s{pc_crt_start_address(), pc_crtc_register(0x08)};
+            if (seen_.empty() || seen_.back().start != s.start || seen_.back().row_scan != s.row_scan)
+                seen_.push_back(s);
+        });
+        pump::after_ms(5000, [this] {
+            shown_ = pc_display();
+            std::memcpy(cells_.data(), shown_.cells, cells_.size());
+            shown_.cells = cells_.data();
+            active_page_ = peekb(bda::kSeg, bda::kActivePage);
+            kbd::push_key(kbd::kEnter);
+        });
+        r8final();
+        pump::unwatch(watch);
+    }
+    void expect_texts() {
+        const DisplayView& v = shown_;
+        EXPECT_EQ(shown_text(v, 32, 7, 16), " ** KORVANE **  ");
+        EXPECT_EQ(shown_text(v, 27, 23, 25), "Press Any Key to Continue");
+        EXPECT_EQ(shown_text(v, 14, 8, 51), "                 (version 2.0)                     ");
+        EXPECT_EQ(shown_text(v, 2, 6, 75), std::string(74, static_cast<char>(0xC4)) + " ");
+        // The banner: five rows of 74 block characters and blanks from column 3.
+        for (int row = 1; row <= 5; ++row) {
+            const std::string b = shown_text(v, 3, row, 74);
+            EXPECT_EQ(b[0], ' ') << row;
+            for (char c : b) {
+                const auto u = static_cast<std::uint8_t>(c);
+                EXPECT_TRUE(u == ' ' || u == 0xDB || u == 0xDC || u == 0xDD || u == 0xDF) << row;
+            }
+            EXPECT_NE(b.find(static_cast<char>(0xDB)), std::string::npos) << row;
+            EXPECT_EQ(shown_attr(v, 3, row), (blue << 4) | red) << row;
+        }
+        for (int row : {14, 15, 16, 17, 18, 20}) {
+            EXPECT_NE(shown_text(v, 14, row, 51), std::string(51, ' ')) << row;
+            EXPECT_EQ(shown_attr(v, 14, row), (blue << 4) | yellow) << row;
+        }
+        EXPECT_EQ(shown_attr(v, 0, 0), (blue << 4) | blue);
+        EXPECT_EQ(shown_attr(v, 32, 7), (blue << 4) | lwhite);
+        EXPECT_EQ(shown_text(v, 0, 12, 80), std::string(80, ' '));
+    }
+    void expect_restored() {
+        EXPECT_EQ(peekb(bda::kSeg, bda::kActivePage), 0);
+        EXPECT_EQ(pc_crt_start_address(), 0);
+    }
+    std::vector<Seen> seen_;
+    DisplayView shown_{};
+    std::array<std::uint8_t, 80 * 25 * 2> cells_{};
+    int active_page_ = -1;
+};
+
+TEST_F(ClosingScreen, RollsInOnAVga) {
+    start(DisplayProfile::kVga);
+    run_final();
+    expect_texts();
+    // 400 scan lines of 16-line rows in steps of 6: the last step stands
+    // 24 rows and 12 lines on, which the display rounds to page 1 itself.
+    ASSERT_FALSE(seen_.empty());
+    EXPECT_EQ(seen_.back().start, 1968);
+    EXPECT_EQ(seen_.back().row_scan, 12);
+    EXPECT_GT(seen_.size(), 20u) << "the screen rolled in step by step";
+    bool saw_14 = false;
+    for (const Seen& s : seen_) saw_14 |= s.row_scan == 14;
+    EXPECT_TRUE(saw_14) << "row scans of a 16-line character";
+    expect_restored();
+}
+
+TEST_F(ClosingScreen, RollsInOnAnEga) {
+    start(DisplayProfile::kEga);
+    run_final();
+    expect_texts();
+    // 350 scan lines of 14-line rows: 24 rows and 12 lines.
+    ASSERT_FALSE(seen_.empty());
+    EXPECT_EQ(seen_.back().start, 1968);
+    EXPECT_EQ(seen_.back().row_scan, 12);
+    EXPECT_GT(seen_.size(), 20u);
+    for (const Seen& s : seen_) EXPECT_LT(s.row_scan, 14);
+    expect_restored();
+}
+
+TEST_F(ClosingScreen, ShownAsPageOneOnCgaAndMonochrome) {
+    for (DisplayProfile p : {DisplayProfile::kCga, DisplayProfile::kMda, DisplayProfile::kHercules}) {
+        SCOPED_TRACE(static_cast<int>(p));
+        start(p);
+        run_final();
+        EXPECT_EQ(active_page_, 1);
+        expect_texts();
+        for (const Seen& s : seen_) EXPECT_EQ(s.row_scan, 0);
+        expect_restored();
+    }
+}
+
+}  // namespace

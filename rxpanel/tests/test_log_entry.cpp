@@ -1,0 +1,283 @@
+// ALT-D end to end: the memo box, the record the receiver sends, the line
+// that reaches QSL.LOG, and what the operator sees when it cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rxpanel/tests/panel_fixture.h"
+#include "rxpanel/tests/test_dialogs_watch.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dialogtest::TextWatch;
+using paneltest::PanelTest;
+
+// The receiver's setup that sends the digits 2 8 9 9 8: AGC fast, blanker
+// off, preamplifier, notch off, CW on antenna 2, 1.8 kHz, VFO A, synchro off.
+const r8sim::Setup kEdgeSetup{
+    .freq_10hz = 1500500,
+    .mode = r8sim::Mode::cw,
+    .bandwidth = r8sim::Bandwidth::khz1_8,
+    .agc = r8sim::Agc::fast,
+    .gain = r8sim::Gain::preamp,
+    .blanker = r8sim::Blanker::off,
+    .vfo = r8sim::Vfo::a,
+    .antenna = r8sim::Antenna::ant2,
+    .notch = false,
+    .synchro = false,
+};
+
+// Everything after the time stamp of the edge-case line (notch "F": the
+// value 8 has bit 1 clear).
+const std::string kEdgeTail = " 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' ');
+
+std::vector<std::string> log_lines() {
+    std::ifstream in("QSL.LOG", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string all = s.str();
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = all.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(all.substr(at) + "<no line end>");
+            break;
+        }
+        lines.push_back(all.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// "MM-DD-YYYY hh:mm:ss" as the line writes the system clock.
+std::string stamp_now() {
+    dosdate_t d{};
+    dostime_t t{};
+    get_date(&d);
+    get_time(&t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %02d:%02d:%02d", d.month, d.day, d.year, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+class LogEntry : public PanelTest {
+  protected:
+    void finish() {
+        drive().key(kbd::alt('X'));
+        drive().key(kbd::kEnter);
+    }
+    // The edge-case record: "*" and channel 12 in memory mode.
+    void edge_receiver() {
+        auto& rx = sim().receiver();
+        rx.set_setup(kEdgeSetup);
+        rx.set_memory_mode(true);
+        rx.set_current_channel(12);
+    }
+    void memo(const std::string& typed, std::uint16_t end = kbd::kEnter) {
+        drive().key(kbd::alt('D'));
+        drive().keys(typed);
+        drive().key(end);
+    }
+};
+
+TEST_F(LogEntry, EdgeCaseRecordGivesTheWholeLine) {
+    edge_receiver();
+    std::string before;
+    drive().key(kbd::alt('D'));
+    drive().then([&] {
+        EXPECT_EQ(text(3, 5, 6), "Memo: ");
+        EXPECT_EQ(text(10, 5, 26), std::string(26, ' '));
+        EXPECT_EQ(attr(10, 5), 0x70);
+        EXPECT_EQ(ch(38, 4), 0xBF);  // 37 columns from (2, 4)
+        before = stamp_now();
+    });
+    drive().keys("Test");
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        const std::string after = stamp_now();
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& line = lines[0];
+        ASSERT_EQ(line.size(), 80u);
+        EXPECT_EQ(line.substr(19), kEdgeTail);
+        const std::string when = line.substr(0, 19);
+        EXPECT_TRUE(when == before || when == after) << when << " not between " << before << " and " << after;
+        EXPECT_EQ(take_received(), "RA\r");
+        // The memo stands on the panel after its label.
+        EXPECT_EQ(text(12, 12, 26), "Test" + std::string(22, ' '));
+        EXPECT_EQ(std::string(notes), "Test" + std::string(22, ' '));
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, FmLineDropsItsFields) {
+    auto setup = kEdgeSetup;
+    setup.mode = r8sim::Mode::fm;
+    sim().receiver().set_setup(setup);
+    memo("fm");
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0][46], 'F');
+        for (int col : {40, 42, 44, 48, 50, 52}) EXPECT_EQ(lines[0][col], '-') << "column " << col;
+        EXPECT_EQ(lines[0][38], 'P');
+        EXPECT_EQ(lines[0][34], 'A');
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, EveryRecordBeforeTheKeyIsLoggedOddVfoDigitIncluded) {
+    edge_receiver();
+    memo("odd");
+    drive().then([&] {
+        // A record of the receiver's own, with an odd position-8 digit,
+        // behind a lone CR (a rejected command's answer).
+        sim_->inject("\r" + paneltest::record('*', "12", "28991", "15.00500"));
+    });
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(19), " 12  15.00500  A 2 P F 1.8 C O F F odd" + std::string(23, ' '));
+        EXPECT_EQ(lines[1][34], '-');
+        EXPECT_EQ(lines[1][52], '-');
+        EXPECT_EQ(lines[1][46], 'C');
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, EscLogsLikeEnter) {
+    edge_receiver();
+    memo("ab", kbd::kEsc);
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(54), "ab" + std::string(24, ' '));
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, MemoStartingWithADigitIsRefused) {
+    edge_receiver();
+    TextWatch error(10, 8, 7);
+    drive().key(kbd::alt('D'));
+    drive().keys("5");
+    drive().then([&] {
+        EXPECT_TRUE(error.saw(" Error "));
+        EXPECT_EQ(text(10, 5, 3), "   ");
+    });
+    drive().keys("abc");
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        // Letters keep their case; digits are fine after the first position.
+        EXPECT_EQ(lines[0].substr(54), "abc" + std::string(23, ' '));
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, KeyBeforeTheRecordLogsNothing) {
+    edge_receiver();
+    drive().key(kbd::alt('D'));
+    drive().keys("k");
+    drive().then([&] {
+        // Enter and F typed ahead: F waits before the record can arrive.
+        kbd::push_key(kbd::kEnter);
+        kbd::push_key(kbd::plain('F'));
+    });
+    drive().then([&] {
+        EXPECT_FALSE(fs::exists("QSL.LOG"));
+        // F became the key loop's next command.
+        EXPECT_EQ(text(3, 5, 10), "Frequency:");
+    });
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
+    edge_receiver();
+    memo("first");
+    memo("second");
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(54, 6), "first ");
+        EXPECT_EQ(lines[1].substr(54, 7), "second ");
+        EXPECT_EQ(lines[1].substr(19, 35), kEdgeTail.substr(0, 35));
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+// The operator's message on the bottom frame line while the log cannot be
+// written; the key acknowledges it and the frame line comes back.
+class LogFailure : public LogEntry {
+  protected:
+    void expect_message_then_goes_on(const std::string& message) {
+        edge_receiver();
+        drive().then([this] { row_before_ = text(0, 24, 80); });
+        memo("lost");
+        drive().then([this, message] {
+            const int col = (80 - static_cast<int>(message.size())) / 2;
+            EXPECT_EQ(text(col, 24, static_cast<int>(message.size())), message);
+            EXPECT_EQ(attr(col, 24), 0x4F);
+            EXPECT_EQ(text(3, 24, 4), "COM1");
+        });
+        drive().key(kbd::kSpace);
+        drive().then([this] {
+            EXPECT_EQ(text(0, 24, 80), row_before_);
+            EXPECT_EQ(attr(40, 24), 0x1F);
+        });
+        // The program goes on: F opens the entry, then the next ALT-D works.
+        drive().keys("F");
+        drive().then([this] { EXPECT_EQ(text(3, 5, 10), "Frequency:"); });
+        drive().key(kbd::kEsc);
+    }
+    std::string row_before_;  // the bottom frame line before the entry
+};
+
+TEST_F(LogFailure, DirectoryInThePlaceOfTheLog) {
+    fs::create_directory("QSL.LOG");
+    expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    finish();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(fs::is_empty("QSL.LOG"));
+}
+
+TEST_F(LogFailure, FullDisk) {
+    fs::create_symlink("/dev/full", "QSL.LOG");
+    expect_message_then_goes_on(" WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogFailure, ReadOnlyDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    chmod(".", 0500);
+    expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    finish();
+    EXPECT_EQ(run(), 0);
+    chmod(".", 0700);
+    EXPECT_FALSE(fs::exists("QSL.LOG"));
+}
+
+}  // namespace
