@@ -56,7 +56,7 @@ std::string script_line(std::FILE* in) {
 std::string read_answer(const LoaderIo& io, int max_chars) {
     if (io.lines_in) {
         std::string s = script_line(io.lines_in);
-        std::string shown = s.substr(0, static_cast<std::size_t>(std::max(0, 81 - wherex())));
+        std::string shown = s.substr(0, static_cast<std::size_t>(std::max(0, 80 - wherex())));
         cputs(shown.c_str());
         return s;
     }

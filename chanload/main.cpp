@@ -14,8 +14,10 @@ int main() {
     bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && presenter::start();
     chanload::LoaderIo io;
     if (!terminal) {
+        // No screen to show: answers come line by line and every screen's
+        // texts go out as plain lines.
         io.lines_in = stdin;
-        if (!isatty(STDOUT_FILENO)) io.plain_out = stdout;
+        io.plain_out = stdout;
     }
     int rc = chanload::run_loader(io);
     presenter::stop();

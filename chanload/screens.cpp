@@ -23,13 +23,17 @@ void put_text(std::string_view s) {
 }  // namespace
 
 void Screen::clear() {
+    // A cleared screen shows the console's normal attribute, as "cls" left
+    // it; the attribute chosen for the next text stays.
     flush();
+    textattr(attr::kNormal);
     clrscr();
+    textattr(current_);
 }
 
 void Screen::text_quiet(int col, int row, int attribute, std::string_view s) {
     gotoxy(col, row);
-    textattr(attribute);
+    Screen::attribute(attribute);
     put_text(s);
 }
 
@@ -65,9 +69,15 @@ void Screen::stream(std::string_view s) {
 
 void Screen::cursor(int col, int row) { gotoxy(col, row); }
 
-void Screen::attribute(int a) { textattr(a); }
+void Screen::attribute(int a) {
+    current_ = a;
+    textattr(a);
+}
 
-void Screen::normal() { normvideo(); }
+void Screen::normal() {
+    current_ = attr::kNormal;
+    normvideo();
+}
 
 void Screen::plain_line(std::string_view s) {
     if (!plain_) return;

@@ -44,6 +44,7 @@ class Screen {
   private:
     std::FILE* plain_;
     std::string pending_;   // plain text of the console stream's current line
+    int current_ = attr::kNormal;
 };
 
 // The fixed texts, exactly as the operator sees them.

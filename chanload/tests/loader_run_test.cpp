@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chanload/screens.h"
 #include "chanload/tests/log_lines.h"
 #include "screen/keyboard.h"
 #include "screen/pc.h"
@@ -132,14 +133,20 @@ class LoaderRun : public ::testing::Test {
         kbd::clear_keys();
         sim_.reset();
         unsetenv("KORVANE_COM1");
+        unsetenv("KORVANE_COM_PACED");
         std::filesystem::current_path(old_dir_);
         std::filesystem::remove_all(dir_);
     }
 
+    // The simulator on COM1.  A paced line is paced at both ends: the kit
+    // sends at 960 characters a second as a UART would, and the simulator
+    // reads at that rate.
     void start_sim(r8sim::Options o = {}) {
         sim_ = std::make_unique<r8sim::PtySim>(o);
         ASSERT_TRUE(sim_->ok());
         setenv("KORVANE_COM1", sim_->device_path().c_str(), 1);
+        if (o.paced) setenv("KORVANE_COM_PACED", "1", 1);
+        else unsetenv("KORVANE_COM_PACED");
     }
 
     static void write_file(const std::string& name, const std::string& content) {
@@ -167,15 +174,13 @@ class LoaderRun : public ::testing::Test {
         return rc;
     }
 
-    // A run at the keyboard: each answer typed and ended with Enter, then
-    // one key on the closing screen at final_key_ms of virtual time.
-    int run_keys(const std::vector<std::string>& answers, std::int64_t final_key_ms = 60000) {
-        std::vector<std::uint16_t> keys;
+    // A run at the keyboard: each answer typed, a key every 2 ms, and ended
+    // with Enter, then one key on the closing screen final_key_ms after.
+    int run_keys(const std::vector<std::string>& answers, std::int64_t final_key_ms = 1000) {
         for (const std::string& a : answers) {
-            for (char c : a) keys.push_back(kbd::plain(c));
-            keys.push_back(kbd::kEnter);
+            for (char c : a) kbd::script_key_after(2, kbd::plain(c));
+            kbd::script_key_after(2, kbd::kEnter);
         }
-        kbd::script_keys(keys);
         kbd::script_key_after(final_key_ms, kbd::plain('x'));
         LoaderIo io;
         io.stall_limit_ms = stall_limit_ms_;
@@ -429,7 +434,7 @@ TEST_F(LoaderRun, FileLimits) {
 TEST_F(LoaderRun, ClosingScreenShowsWhatHasLeftThePort) {
     start_sim({.paced = true});
     write_file("m.log", log_file(20, true));
-    EXPECT_EQ(run_keys({"m.log", "0"}), kExitOk);
+    EXPECT_EQ(run_keys({"m.log", "0"}, 3000), kExitOk);
     EXPECT_TRUE(any_frame_shows(16, 11, text::kLoading, attr::kAlarmBlink));
     EXPECT_TRUE(any_frame_shows(16, 12, text::kPleaseWait, attr::kAlarm));
     EXPECT_TRUE(any_frame_shows(16, 13, text::kPressKey, attr::kAlarm));
@@ -486,10 +491,14 @@ TEST_F(LoaderRun, ScriptLinesWithCrLfEnds) {
 TEST_F(LoaderRun, PortThatCannotBeOpenedIsReported) {
     setenv("KORVANE_COM1", (dir_ / "no-such-device").c_str(), 1);
     write_file("m.log", log_file(3, true));
-    EXPECT_EQ(run_script("m.log\n0\n"), kExitNotSent);
+    EXPECT_EQ(run_keys({"m.log", "0"}), kExitNotSent);
+    EXPECT_TRUE(any_frame_has(16, "0 of 3 channels sent"));
     EXPECT_TRUE(any_frame_has(18, "THE SERIAL PORT COULD NOT BE USED", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
-    EXPECT_NE(plain_.find("0 of 3 channels sent\n"), std::string::npos);
+
+    EXPECT_EQ(run_script("m.log\n0\n"), kExitNotSent);
+    EXPECT_NE(plain_.find("THE SERIAL PORT COULD NOT BE USED\n3 OF 3 CHANNELS WERE NOT SENT\n0 of 3 channels sent\n"),
+              std::string::npos);
 }
 
 TEST_F(LoaderRun, PortThatTakesNoBytesIsGivenUpWithACount) {
@@ -500,8 +509,6 @@ TEST_F(LoaderRun, PortThatTakesNoBytesIsGivenUpWithACount) {
     std::int64_t t0 = pump::now_ms();
     EXPECT_EQ(run_script("all.log\n"), kExitNotSent);
     EXPECT_GE(pump::now_ms() - t0, kStallLimitMs);
-    EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
-    EXPECT_TRUE(any_frame_has(19, "100 OF 100 CHANNELS WERE NOT SENT", attr::kAlarm));
     EXPECT_NE(plain_.find("THE PORT TOOK NO BYTES FOR 5 SECONDS\n100 OF 100 CHANNELS WERE NOT SENT\n"
                           "0 of 100 channels sent\n"),
               std::string::npos);
@@ -512,7 +519,7 @@ TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
     ASSERT_FALSE(line.path().empty());
     setenv("KORVANE_COM1", line.path().c_str(), 1);
     write_file("m.log", log_file(3, true));
-    EXPECT_EQ(run_keys({"m.log", "0"}, 20000), kExitNotSent);
+    EXPECT_EQ(run_keys({"m.log", "0"}, 8000), kExitNotSent);
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
     EXPECT_TRUE(grab().blank());
