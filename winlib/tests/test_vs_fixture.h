@@ -1,0 +1,95 @@
+// A fresh PC and library for the tests of virtual screens, scrolling,
+// menus and fields, with helpers that read the library's tables and the
+// screen device.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "winlib/tests/winlib_fixture.h"
+
+namespace ui_test {
+
+// Gives the virtual-screen table and the menu state their start values.
+inline void reset_ui() {
+    for (VSCREEN*& v : vs_chain) {
+        if (v != nullptr) {
+            VSCREEN* doomed = v;
+            free_virtual_screen(&doomed);
+            v = nullptr;
+        }
+    }
+    lastkey = 0;
+    ERROR_KEY = 0;
+    p_user_popup1 = nullptr;
+    p_user_popup2 = nullptr;
+}
+
+// Test names from the cases' name fields.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& case_info) const {
+        std::string s;
+        for (const char* p = case_info.param.name; *p != '\0'; ++p)
+            s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return s;
+    }
+};
+
+inline int live_windows() {
+    int n = 0;
+    for (WINDOW* w : w_chain) n += w != nullptr;
+    return n;
+}
+
+inline int live_virtual_screens() {
+    int n = 0;
+    for (VSCREEN* v : vs_chain) n += v != nullptr;
+    return n;
+}
+
+// The cell at a screen position of page 0, read from video memory.
+inline cell_t screen_cell(int col, int row) {
+    const std::uint8_t* p = video.base + (row * screen.cols + col) * 2;
+    return static_cast<cell_t>(p[0] | (p[1] << 8));
+}
+
+inline int cell_char(cell_t c) { return c & 0xFF; }
+inline int cell_attr(cell_t c) { return c >> 8; }
+
+class UiTest : public winlib_test::PcTest {
+  protected:
+    void SetUp() override { start_on(DisplayProfile::kVga); }
+    void TearDown() override {
+        reset_ui();
+        PcTest::TearDown();
+    }
+    void start_on(DisplayProfile profile) {
+        reset_ui();
+        start(profile);
+        init_video();
+    }
+
+    // Working-area cell of a window.
+    static cell_t work(WINDOW* w, unsigned col, unsigned row) {
+        return w->p_wbuf[static_cast<std::size_t>(row) * w->width + col];
+    }
+    // Window cell (decorations included).
+    static cell_t win(WINDOW* w, unsigned col, unsigned row) {
+        return w->ptr[static_cast<std::size_t>(row) * w->width + col];
+    }
+    static cell_t vcell(VSCREEN* v, unsigned col, unsigned row) {
+        return v->p_buf[static_cast<std::size_t>(row) * v->width + col];
+    }
+
+    // The whole of video memory of the current mode (all pages).
+    static std::vector<std::uint8_t> video_memory() {
+        return std::vector<std::uint8_t>(video.base, video.base + 0x8000);
+    }
+};
+
+}  // namespace ui_test
