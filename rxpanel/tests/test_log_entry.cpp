@@ -15,6 +15,7 @@
 #include "rxpanel/tests/test_dialogs_watch.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
+#include "screen/pump.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +157,52 @@ TEST_F(LogEntry, EveryRecordBeforeTheKeyIsLoggedOddVfoDigitIncluded) {
         EXPECT_EQ(lines[1][34], '-');
         EXPECT_EQ(lines[1][52], '-');
         EXPECT_EQ(lines[1][46], 'C');
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, WaitAfterARecordSendsKeysOnAndEndsAfterASecond) {
+    edge_receiver();
+    memo("wait");
+    drive().then([&] {
+        take_received();
+        // A record with nothing after it: no line end follows.
+        std::string r = paneltest::record('*', "12", "28998", "15.00500");
+        r.resize(23);
+        sim_->inject(r);
+    });
+    // Typed while filepoll waits for the character after the record: it
+    // goes to the receiver, not to the key loop.
+    drive().keys("x");
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "x");
+        EXPECT_EQ(log_lines().size(), 2u);
+        // The operator waits; a second without a character ends the wait.
+        pump::sleep_ms(1200);
+    });
+    drive().keys("F");
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "");
+        EXPECT_EQ(text(3, 5, 10), "Frequency:");
+    });
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogEntry, ShortLinesAreNotRecords) {
+    edge_receiver();
+    memo("short");
+    drive().then([&] {
+        take_received();
+        // A cut-off line and line ends, then a whole record.
+        sim_->inject("*12 2899\r\n\r" + paneltest::record('*', "12", "28998", "15.00500"));
+    });
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].substr(19), " 12  15.00500  A 2 P F 1.8 C O F F short" + std::string(21, ' '));
     });
     finish();
     EXPECT_EQ(run(), 0);
