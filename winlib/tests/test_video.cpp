@@ -424,6 +424,23 @@ TEST_F(VideoTest, EgaParameterTableCopyAndGivingItBack) {
     EXPECT_EQ(ega.old_save_ptr, nullptr);
 }
 
+TEST_F(VideoTest, ModeQueryAndModeChange) {
+    init_video();
+    const far_ptr base = video.base;
+    pokeb(bda::kSeg, bda::kVideoMode, 0x20);
+    EXPECT_EQ(video_mode(-1), -1);
+    EXPECT_EQ(video.base, base);
+    EXPECT_EQ(video_mode(7), 7);
+    EXPECT_EQ(video.mono, 1u);
+    EXPECT_EQ(video.base, MK_FP(0xB000, 0));
+    EXPECT_EQ(video.isr, 0x3BAu);
+    EXPECT_EQ(video.crtc, 0x3B4u);
+    EXPECT_EQ(video_mode(3), 3);
+    EXPECT_EQ(video.isr, 0x3DAu);
+    EXPECT_EQ(screen.cols, 80);
+    EXPECT_EQ(screen.rows, 25);
+}
+
 TEST_F(VideoTest, RestoreVideoGivesBackModeAndShape) {
     init_video();
     video_mode(1);
