@@ -301,6 +301,43 @@ TEST_F(VsTest, PutcOnADisplayedViewDrawsAndMovesTheCursor) {
     EXPECT_EQ(cell_at(3 + 9, 5), 0x1E00 | 'E');
 }
 
+struct ShadowCase {
+    int type;
+    bool border;
+    int col, row;  // screen cell of virtual (0, 0) for a window at (10, 5)
+};
+
+class ViewPlacementTable : public VsTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+TEST_P(ViewPlacementTable, VirtualCellsLandInTheWorkingArea) {
+    const auto& c = GetParam();
+    WINDOW* w = nullptr;
+    create_window(&w, 12, 5);
+    SHADOW sh{c.type, 0x08, 0xB1};
+    if (c.type != 0) shadow_window(w, &sh, c.type, 0x08, 0xB1);
+    BORDER b{14, 1, 's', 's'};
+    if (c.border) border_window(w, &b, 's', 's', 14, 1);
+    display_window(w, 10, 5, 1);
+    VSCREEN* vs = nullptr;
+    create_virtual_screen(&vs, 40, 10);
+    clear_virtual_screen(vs, nullptr, 0, 7, '.');
+    w_load_vs(w, vs, 0, 0);
+    EXPECT_EQ(text_at(c.col, c.row, 3), "...") << "loading a displayed window shows it";
+    vs_printc(vs, 0, 0, 14, 4, 'Q');
+    vs_printc(vs, 1, 1, 14, 4, 'R');
+    EXPECT_EQ(cell_at(c.col, c.row), 0x4E00 | 'Q');
+    EXPECT_EQ(cell_at(c.col + 1, c.row + 1), 0x4E00 | 'R');
+    EXPECT_EQ(work(w, 0, 0), 0x4E00 | 'Q');
+    // The cell left of and above the working area is decoration, not view.
+    EXPECT_NE(cell_char(cell_at(c.col - 1, c.row)), 'Q');
+}
+
+INSTANTIATE_TEST_SUITE_P(Decorations, ViewPlacementTable,
+                         ::testing::Values(ShadowCase{0, true, 11, 6}, ShadowCase{1, true, 12, 7},
+                                           ShadowCase{2, true, 11, 7}, ShadowCase{3, true, 12, 6},
+                                           ShadowCase{4, true, 11, 6}, ShadowCase{1, false, 11, 6},
+                                           ShadowCase{4, false, 10, 5}));
+
 TEST_F(VsTest, PutcWithoutAFormatStoresRaw) {
     VSCREEN* vs = nullptr;
     create_virtual_screen(&vs, 5, 1);
