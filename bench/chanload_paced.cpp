@@ -57,18 +57,10 @@ std::string expected_bytes() {
     return want;
 }
 
-}  // namespace
-
-int main() {
-    namespace fs = std::filesystem;
-    fs::path old = fs::current_path();
-    char tmpl[] = "/tmp/bench-chanload-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    fs::current_path(tmpl);
-
-    pump::use_real_clock();
-    pc_reset(DisplayProfile::kVga);
-    kbd::clear_keys();
+// One load of 100 channels; the simulator always reads at 960 characters a
+// second; with kit_paced the serial kit also sends at that rate, as a UART
+// does, so its transmit queue really fills.
+int run_once(bool kit_paced) {
     r8sim::Options o;
     o.paced = true;
     r8sim::PtySim sim(o);
@@ -77,10 +69,10 @@ int main() {
         return 1;
     }
     setenv("KORVANE_COM1", sim.device_path().c_str(), 1);
-    {
-        std::ofstream f("all.log", std::ios::binary);
-        for (int n = 0; n < kChannels; ++n) f << log_line(n) << "\r\n";
-    }
+    if (kit_paced) setenv("KORVANE_COM_PACED", "1", 1);
+    else unsetenv("KORVANE_COM_PACED");
+    pc_reset(DisplayProfile::kVga);
+    kbd::clear_keys();
     std::FILE* in = std::tmpfile();
     std::fputs("all.log\n", in);
     std::rewind(in);
@@ -91,9 +83,16 @@ int main() {
     auto t0 = std::chrono::steady_clock::now();
     int rc = chanload::run_loader(io);
     auto t_closed = std::chrono::steady_clock::now();
-    auto deadline = t_closed + std::chrono::seconds(30);
-    while (sim.received().size() < want.size() && std::chrono::steady_clock::now() < deadline) pump::wait(10);
-    auto t_all = std::chrono::steady_clock::now();
+    // Until everything is there, or nothing more has come for a second.
+    auto t_all = t_closed;
+    std::size_t seen = sim.received().size();
+    while (sim.received().size() < want.size() && std::chrono::steady_clock::now() - t_all < std::chrono::seconds(1)) {
+        pump::wait(10);
+        if (sim.received().size() != seen) {
+            seen = sim.received().size();
+            t_all = std::chrono::steady_clock::now();
+        }
+    }
     std::fclose(in);
 
     const std::string& got = sim.received();
@@ -104,8 +103,8 @@ int main() {
     double secs = std::chrono::duration<double>(t_all - t0).count();
     double closed = std::chrono::duration<double>(t_closed - t0).count();
     double limit = static_cast<double>(want.size()) / kLineCps;
-    std::printf("bench_chanload: %d channels, %zu bytes over a line paced at 960 characters a second\n", kChannels,
-                want.size());
+    std::printf("bench_chanload: %d channels, %zu bytes; simulator reads at 960 characters a second; kit %s\n",
+                kChannels, want.size(), kit_paced ? "paced as a UART" : "unpaced");
     std::printf("  line-rate limit        %.3f s\n", limit);
     std::printf("  all bytes received     %.3f s (%.1f%% of the limit, goal within 5%%)\n", secs,
                 100.0 * secs / limit);
@@ -113,7 +112,24 @@ int main() {
     std::printf("  bytes lost             %zu\n", want.size() - ordered);
     std::printf("  bytes out of order     %zu\n", got.size() - ordered);
     std::printf("  channels stored        %d of %d\n", stored, kChannels);
+    return rc;
+}
 
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    fs::path old = fs::current_path();
+    char tmpl[] = "/tmp/bench-chanload-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    fs::current_path(tmpl);
+    pump::use_real_clock();
+    {
+        std::ofstream f("all.log", std::ios::binary);
+        for (int n = 0; n < kChannels; ++n) f << log_line(n) << "\r\n";
+    }
+    int rc = run_once(true);
+    rc |= run_once(false);
     fs::current_path(old);
     fs::remove_all(tmpl);
     return rc;

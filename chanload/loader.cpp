@@ -20,6 +20,7 @@
 #include "screen/pc.h"
 #include "screen/pump.h"
 #include "serial/cport.h"
+#include "serial/line_settings.h"
 
 namespace chanload {
 
@@ -138,9 +139,12 @@ void Init() {
     r8::open_port(r8::indx.com, true);
 }
 
-void Uninit() {
+// Closes the port.  The transmit side is flushed only when the loading
+// gave up: after a full drain a flush could only throw away what the
+// device itself still holds.
+void Uninit(bool drained) {
     ComFlushRx();
-    ComFlushTx();
+    if (!drained) ComFlushTx();
     ComClose();
 }
 
@@ -209,7 +213,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, int chosen) 
     }
     int rc = out.drained() ? kExitOk : kExitNotSent;
     scr.clear();
-    Uninit();
+    Uninit(out.drained());
     return rc;
 }
 
@@ -296,7 +300,7 @@ int run_loader(const LoaderIo& io) {
 
     // 4. The port and the power.
     Init();
-    PortOutput out(io.stall_limit_ms);
+    PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
     out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
 
     // 5. The channels.

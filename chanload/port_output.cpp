@@ -2,11 +2,22 @@
 #include "chanload/port_output.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "screen/pump.h"
 #include "serial/cport.h"
 
 namespace chanload {
+
+namespace {
+double now_us() { return static_cast<double>(pump::now_ms()) * 1000.0; }
+}  // namespace
+
+std::uint64_t PortOutput::on_the_line(double t_us) const {
+    // The line is busy without a pause from now to line_free_us_.
+    if (line_free_us_ <= t_us) return 0;
+    return static_cast<std::uint64_t>(std::ceil((line_free_us_ - t_us) / byte_us_ - 1e-9));
+}
 
 void PortOutput::watch() {
     if (port_failed_) return;
@@ -17,7 +28,7 @@ void PortOutput::watch() {
     }
     unsigned len = ComLenTx();
     std::int64_t now = pump::now_ms();
-    std::uint64_t left = queued_ - std::min<std::uint64_t>(len, queued_);
+    std::uint64_t left = queued_ - std::min<std::uint64_t>(std::max<std::uint64_t>(len, on_the_line(now_us())), queued_);
     if (len == 0 || left > sent_) last_progress_ms_ = now;
     sent_ = std::max(sent_, left);
     if (len > 0 && now - last_progress_ms_ >= stall_limit_ms_) stalled_ = true;
@@ -29,6 +40,7 @@ bool PortOutput::put(char c) {
     while (!stalled_ && !port_failed_) {
         if (ComPutc(static_cast<unsigned char>(c)) == 0) {
             ++queued_;
+            line_free_us_ = std::max(line_free_us_, now_us()) + byte_us_;
             return true;
         }
         if (!ComIsOpen()) {

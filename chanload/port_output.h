@@ -13,9 +13,15 @@ namespace chanload {
 // waiting for it (no CTS, a dead line).
 inline constexpr std::int64_t kStallLimitMs = 5000;
 
+// A byte counts as sent once it has left the kit's transmit queue and the
+// line has had the time to carry it at its character rate: a device may
+// take bytes into a buffer of its own faster than the line sends them, and
+// closing the port early would lose them.
 class PortOutput {
   public:
-    explicit PortOutput(std::int64_t stall_limit_ms = kStallLimitMs) : stall_limit_ms_(stall_limit_ms) {}
+    // chars_per_second: what the line carries (960 at 9600 bit/s, 7E1).
+    explicit PortOutput(unsigned chars_per_second, std::int64_t stall_limit_ms = kStallLimitMs)
+        : byte_us_(1'000'000.0 / (chars_per_second ? chars_per_second : 1)), stall_limit_ms_(stall_limit_ms) {}
 
     // Queues one byte, waiting for room while the queue is full.  False when
     // the byte could not be queued: the port is not open, or it took nothing
@@ -56,6 +62,11 @@ class PortOutput {
     bool drain();
 
   private:
+    // Bytes the line cannot have carried yet.
+    std::uint64_t on_the_line(double now_us) const;
+
+    double byte_us_;
+    double line_free_us_ = 0;   // when the line has carried every byte queued
     std::int64_t stall_limit_ms_;
     std::uint64_t wanted_ = 0;
     std::uint64_t queued_ = 0;

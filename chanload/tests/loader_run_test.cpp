@@ -478,6 +478,7 @@ TEST_F(LoaderRun, ScriptRunWritesPlainLinesAndNeedsNoKey) {
               "THE MEMORY CHANNELS ARE BEING LOADED\n"
               "Please wait until the radio stops updating\n"
               "then PRESS ANY KEY TO CONTINUE.\n"
+              "Sending the last commands, please wait ...\n"
               "2 of 2 channels sent\n");
 }
 
