@@ -184,6 +184,11 @@ int vs_printc(VSCREEN* vs, int col, int row, int fc, int bc, int ch) {
 
 int vs_prints(VSCREEN* vs, int col, int row, int fc, int bc, const char* s) {
     if (s == nullptr) return 0;
+    // -1 centres the whole string, not its first character.
+    if (vs != nullptr && col == -1) {
+        const long n = static_cast<long>(std::strlen(s));
+        col = n < static_cast<long>(vs->width) ? static_cast<int>((vs->width - n) / 2) : 0;
+    }
     for (int i = 0; s[i] != '\0'; ++i)
         if (vs_printc(vs, col + i, row, fc, bc, static_cast<unsigned char>(s[i])) != 0) return -1;
     return 0;

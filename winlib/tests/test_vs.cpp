@@ -155,6 +155,17 @@ TEST_F(VsTest, PrintsIsCutAtTheRightEdge) {
     EXPECT_EQ(vs_prints(vs, 0, 0, 7, 0, "fits"), 0);
 }
 
+TEST_F(VsTest, PrintsMinusOneCentresTheString) {
+    VSCREEN* vs = nullptr;
+    create_virtual_screen(&vs, 22, 3);
+    EXPECT_EQ(vs_prints(vs, -1, -1, 7, 0, "abcd"), 0);
+    EXPECT_EQ(cell_char(vcell(vs, 9, 1)), 'a');
+    EXPECT_EQ(cell_char(vcell(vs, 12, 1)), 'd');
+    EXPECT_EQ(vcell(vs, 0, 1), 0);
+    EXPECT_EQ(vs_prints(vs, -1, 0, 7, 0, "a string longer than the row"), -1);
+    EXPECT_EQ(cell_char(vcell(vs, 0, 0)), 'a');
+}
+
 TEST_F(VsTest, PrintcMinusOneCentres) {
     VSCREEN* vs = nullptr;
     create_virtual_screen(&vs, 22, 3);
