@@ -29,6 +29,7 @@ WINDOW* boxed(int width, int height, COLORS* c, BORDER* b, bool shadowed) {
 }  // namespace
 
 int main() {
+    pc_reset(pc_profile_from_env());
     if (!presenter::start()) {
         std::fprintf(stderr, "winlib_demo: needs a terminal of at least 80x25\n");
         return 1;
