@@ -135,6 +135,11 @@ TEST_F(WindowTest, InsertingAtATakenLevelMovesTheOthers) {
     expect_screen({w1, w3, w2});
     hide_window(w1);
     expect_screen({w3, w2});
+    // Hiding the one beneath leaves the top one's cells in place.
+    display_window(w1, 12, 5, 1);
+    hide_window(w3);
+    expect_screen({w1, w2});
+    EXPECT_EQ(w2->priority, 2);
 }
 
 TEST_F(WindowTest, LevelsAboveTheTopLeaveAGapAndTheBackgroundFollows) {
@@ -404,13 +409,14 @@ void draw_scene() {
 }
 
 TEST_F(WindowTest, TheThreeOutputPathsLeaveTheSameCells) {
-    for (DisplayProfile profile : {DisplayProfile::kVga, DisplayProfile::kCga}) {
+    for (DisplayProfile profile : {DisplayProfile::kVga, DisplayProfile::kEga, DisplayProfile::kCga,
+                                   DisplayProfile::kMda, DisplayProfile::kHercules}) {
         std::string pages[3];
         const int paths[3][2] = {{0, 0}, {1, 0}, {0, 1}};
         for (int i = 0; i < 3; ++i) {
             begin(profile, paths[i][0], paths[i][1]);
             draw_scene();
-            pages[i].assign(reinterpret_cast<const char*>(video.base), 8 * 4096);
+            pages[i].assign(reinterpret_cast<const char*>(video.base), video.mono ? 4096 : 8 * 4096);
         }
         EXPECT_EQ(first_difference(pages[1], pages[0]), "") << "BIOS path";
         EXPECT_EQ(first_difference(pages[2], pages[0]), "") << "retrace path";
