@@ -464,6 +464,44 @@ TEST_F(LoaderRun, KeyInTheMiddleOfPacedLoadingLosesNothing) {
     EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
 }
 
+// A key typed while the channels go out: forwarded to the receiver at the
+// start of a channel once the receiver has sent something, as one byte.
+TEST_F(LoaderRun, KeyDuringLoadingIsPassedThroughAtAChannelStart) {
+    start_sim();
+    write_file("m.log", log_file(5, true));
+    kbd::script_keys({kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'),
+                      kbd::kEnter, kbd::plain('0'), kbd::kEnter, kbd::plain('k')});
+    kbd::script_key_after(1000, kbd::plain('x'));
+    LoaderIo io;
+    EXPECT_EQ(run_loader(io), kExitOk);
+    settle();
+    std::vector<std::string> channels;
+    for (int n = 0; n < 5; ++n) channels.push_back(channel_bytes("14.23000", n));
+    bool found = false;
+    for (int j = 0; j < 5 && !found; ++j) {
+        std::string want = kPowerOn;
+        for (int n = 0; n < 5; ++n) want += (n == j ? "k" : "") + channels[static_cast<std::size_t>(n)];
+        found = received() == want;
+    }
+    EXPECT_TRUE(found) << received();
+}
+
+// Without anything received no key is looked at: the key stays for the
+// closing screen, which it ends.
+TEST_F(LoaderRun, KeyIsNotLookedAtWhileNothingWasReceived) {
+    start_sim({.acks = false});
+    write_file("m.log", log_file(5, true));
+    kbd::script_keys({kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'),
+                      kbd::kEnter, kbd::plain('0'), kbd::kEnter, kbd::plain('k')});
+    LoaderIo io;
+    EXPECT_EQ(run_loader(io), kExitOk);
+    settle();
+    std::string want = kPowerOn;
+    for (int n = 0; n < 5; ++n) want += channel_bytes("14.23000", n);
+    EXPECT_EQ(received(), want);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
+}
+
 TEST_F(LoaderRun, ScriptRunWritesPlainLinesAndNeedsNoKey) {
     start_sim();
     write_file("m.log", log_file(2, true));
