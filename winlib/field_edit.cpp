@@ -279,7 +279,13 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
     curs(0);
     e.show_text(pc->fc, pc->bc);
     cursor(old_col, old_row);
-    set_absolute_cursor_size((old_shape >> 8) & 0xFF, old_shape & 0xFF, 0);
+    // A cursor hidden before the call reads back as start line 20h or more;
+    // it is hidden again the library's way, so that curs() keeps knowing
+    // it is hidden and shows the right shape later.
+    if ((old_shape & 0x2000) != 0)
+        set_absolute_cursor_size(0, 0, 0);
+    else
+        set_absolute_cursor_size((old_shape >> 8) & 0xFF, old_shape & 0xFF, 0);
     return 0;
 }
 

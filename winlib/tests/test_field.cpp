@@ -442,6 +442,19 @@ TEST_F(FieldTest, ExitRestoresCursorAndShapeAndTheFieldsColours) {
     EXPECT_EQ(text_at(15, 5, 10), "14.   .   ");
 }
 
+TEST_F(FieldTest, ACursorHiddenBeforeStaysHiddenAndComesBackLater) {
+    open();
+    set_absolute_cursor_size(6, 7, 0);
+    curs(0);  // as the dialogues do before editing
+    edit(typed("1"));
+    EXPECT_EQ(video.csize, 0);
+    EXPECT_FALSE(pc_display().cursor_visible);
+    EXPECT_EQ(curs(0), -1) << "still known as hidden";
+    curs(1);
+    EXPECT_NE(video.csize, 0);
+    EXPECT_TRUE(pc_display().cursor_visible);
+}
+
 TEST_F(FieldTest, EditingColoursAndFillShowWhileEditing) {
     open();
     edit({kProbe}, 14, 4, '_');
