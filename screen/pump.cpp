@@ -49,7 +49,11 @@ struct State {
     std::map<WatchId, Watch> watches;
     std::map<TimerKey, Timer> timers;
     std::unordered_map<WatchId, TimerKey> timer_keys;
-    std::map<WatchId, Callback> passes;
+    struct Pass {
+        Callback cb;
+        bool running = false;
+    };
+    std::map<WatchId, Pass> passes;
     WatchId next_id = 1;
     std::uint64_t seq = 0;
     std::uint64_t sleeps = 0;
@@ -86,15 +90,22 @@ std::int64_t next_timer_due() {
 int run_due() {
     auto& s = st();
     int served = 0;
+    // A per-pass check may itself touch something that runs a pass (a
+    // serial queue length, say): that check is not entered again meanwhile,
+    // the others still run.
     if (!s.passes.empty()) {
         std::vector<WatchId> ids;
         ids.reserve(s.passes.size());
-        for (auto& [id, cb] : s.passes) ids.push_back(id);
+        for (auto& [id, p] : s.passes)
+            if (!p.running) ids.push_back(id);
         for (WatchId id : ids) {
             auto it = s.passes.find(id);
-            if (it == s.passes.end()) continue;
-            Callback cb = it->second;  // the callback may unwatch itself
+            if (it == s.passes.end() || it->second.running) continue;
+            Callback cb = it->second.cb;  // the callback may unwatch itself
+            it->second.running = true;
             cb();
+            auto again = s.passes.find(id);
+            if (again != s.passes.end()) again->second.running = false;
         }
     }
     if (pcdetail::ticks_update()) ++served;
@@ -312,7 +323,7 @@ void cancel(WatchId id) {
 WatchId every_pass(Callback cb) {
     auto& s = st();
     WatchId id = s.next_id++;
-    s.passes.emplace(id, std::move(cb));
+    s.passes.emplace(id, State::Pass{std::move(cb), false});
     return id;
 }
 

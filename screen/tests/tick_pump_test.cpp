@@ -128,6 +128,21 @@ TEST(Pump, EveryPassRunsOnEachPassUntilUnwatched) {
     EXPECT_EQ(passes, before);
 }
 
+TEST(Pump, EveryPassCheckThatRunsAPassIsNotEnteredAgain) {
+    VirtualPc pc;
+    int depth = 0, max_depth = 0;
+    auto id = pump::every_pass([&] {
+        ++depth;
+        max_depth = std::max(max_depth, depth);
+        pump::poll_once();
+        --depth;
+    });
+    pump::poll_once();
+    pump::wait(-1);
+    EXPECT_EQ(max_depth, 1);
+    pump::unwatch(id);
+}
+
 TEST(Pump, WaitNeverSleepsPastTheNextTick) {
     VirtualPc pc(DisplayProfile::kVga, 0);
     std::int64_t t0 = pump::now_ms();
