@@ -17,8 +17,6 @@ namespace {
 constexpr int kTimerVector = 0x1C;
 constexpr int kSlots = 3;
 
-// old_int1C may legitimately be NULL while hooked (no previous owner).
-bool hooked = false;
 bool in_stub = false;
 
 void int1c_stub() {
@@ -35,6 +33,10 @@ std::uint32_t tick_count() {
     return static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount)) |
            static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount + 2)) << 16;
 }
+
+// Whether the vector is ours; old_int1C alone cannot tell, since it is
+// NULL while hooked when the vector had no owner before.
+bool hooked() { return getvect(kTimerVector) == int1c_stub; }
 
 }  // namespace
 
@@ -62,10 +64,9 @@ int install_int1c_(WINDOW* w, CLOCK** pc, int col, int row, int fc, int bc, tick
         c->num = static_cast<unsigned>(slot);
         *pc = c;
     }
-    if (!hooked) {
+    if (!hooked()) {
         old_int1C = getvect(kTimerVector);
         setvect(kTimerVector, int1c_stub);
-        hooked = true;
     }
     return slot;
 }
@@ -78,11 +79,8 @@ void deinstall_int1c_(CLOCK* c) {
     for (const tick_handler handler : a_isrs) {
         if (handler) return;
     }
-    if (hooked) {
-        setvect(kTimerVector, old_int1C);
-        old_int1C = nullptr;
-        hooked = false;
-    }
+    if (hooked()) setvect(kTimerVector, old_int1C);
+    old_int1C = nullptr;
 }
 
 }  // namespace winlib
