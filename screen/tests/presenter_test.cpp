@@ -1,0 +1,342 @@
+// The presenter: glyph and colour mapping, and through a pseudo-terminal
+// its paced minimal output, the size notice and giving the terminal back.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "screen/pc.h"
+#include "screen/presenter.h"
+#include "screen/pump.h"
+#include "screen/testing.h"
+
+namespace {
+
+using screen_testing::VirtualPc;
+
+TEST(Glyphs, CodePage437AsItsStandardUnicodeGlyphs) {
+    struct Case {
+        std::uint8_t ch;
+        char32_t cp;
+    };
+    const Case cases[] = {
+        {0x01, 0x263A}, {0x04, 0x2666}, {0x07, 0x2022}, {0x10, 0x25BA}, {0x18, 0x2191}, {0x19, 0x2193},
+        {0x1A, 0x2192}, {0x1B, 0x2190}, {0x1E, 0x25B2}, {0x41, 'A'},    {0x7F, 0x2302}, {0x80, 0x00C7},
+        {0xB0, 0x2591}, {0xB3, 0x2502}, {0xBA, 0x2551}, {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550},
+        {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xF9, 0x2219}, {0xFA, 0x00B7}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(presenter::cp437_to_unicode(c.ch), c.cp) << int(c.ch);
+    // Every character from 01h on has a glyph of its own.
+    std::set<char32_t> seen;
+    for (int i = 1; i < 256; ++i)
+        if (i != 0x20) {
+            EXPECT_TRUE(seen.insert(presenter::cp437_to_unicode(std::uint8_t(i))).second) << i;
+        }
+}
+
+TEST(Glyphs, AsciiFallbackIsPrintable) {
+    for (int i = 0; i < 256; ++i) {
+        char c = presenter::cp437_to_ascii(std::uint8_t(i));
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << i;
+    }
+    EXPECT_EQ(presenter::cp437_to_ascii(0xC4), '-');
+    EXPECT_EQ(presenter::cp437_to_ascii(0xB3), '|');
+    EXPECT_EQ(presenter::cp437_to_ascii(0xDA), '+');
+    EXPECT_EQ(presenter::cp437_to_ascii(0x82), 'e');
+}
+
+DisplayView colour_view(bool blink) {
+    VirtualPc pc;
+    DisplayView v = pc_display();
+    v.blink = blink;
+    return v;
+}
+
+TEST(Colours, SixteenForegroundsOnEightBackgroundsOrSixteenWithoutBlink) {
+    struct Case {
+        std::uint8_t attr;
+        bool blink_on;
+        int colours;
+        int fg, bg;
+        bool bold, blink;
+    };
+    const Case cases[] = {
+        {0x1E, true, 16, 14, 1, false, false},   // yellow on blue
+        {0x1E, true, 8, 6, 1, true, false},      // 8 colours: bright as bold
+        {0x9E, true, 16, 14, 1, false, true},    // bit 7 blinks
+        {0x9E, false, 16, 14, 9, false, false},  // or gives the bright background
+        {0x9E, false, 8, 6, 1, true, false},     // 8 colours: the nearest
+        {0x4F, true, 16, 15, 4, false, false},
+        {0x07, true, 16, 7, 0, false, false},
+        {0x70, true, 16, 0, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        presenter::CellLook l = presenter::look_of('A', c.attr, colour_view(c.blink_on), c.colours);
+        EXPECT_EQ(l.fg, c.fg) << std::hex << int(c.attr) << " colours " << c.colours;
+        EXPECT_EQ(l.bg, c.bg) << std::hex << int(c.attr);
+        EXPECT_EQ(l.bold, c.bold) << std::hex << int(c.attr);
+        EXPECT_EQ(l.blink, c.blink) << std::hex << int(c.attr);
+    }
+}
+
+TEST(Colours, MonochromeMonitorAttributes) {
+    VirtualPc pc(DisplayProfile::kMda);
+    DisplayView v = pc_display();
+    ASSERT_TRUE(v.mono);
+    struct Case {
+        std::uint8_t attr;
+        bool visible, bold, underline, reverse, blink;
+    };
+    const Case cases[] = {
+        {0x07, true, false, false, false, false}, {0x0F, true, true, false, false, false},
+        {0x01, true, false, true, false, false},  {0x09, true, true, true, false, false},
+        {0x70, true, false, false, true, false},  {0x00, false, false, false, false, false},
+        {0x87, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        presenter::CellLook l = presenter::look_of('M', c.attr, v, 16);
+        EXPECT_EQ(l.glyph == U'M', c.visible) << std::hex << int(c.attr);
+        EXPECT_EQ(l.bold, c.bold) << std::hex << int(c.attr);
+        EXPECT_EQ(l.underline, c.underline) << std::hex << int(c.attr);
+        EXPECT_EQ(l.reverse, c.reverse) << std::hex << int(c.attr);
+        EXPECT_EQ(l.blink, c.blink) << std::hex << int(c.attr);
+    }
+}
+
+TEST(Colours, DisabledDisplayAndZeroedPaletteShowNothing) {
+    VirtualPc pc;
+    DisplayView v = pc_display();
+    v.enabled = false;
+    EXPECT_EQ(presenter::look_of('X', 0x1E, v, 16).glyph, U' ');
+    DisplayView z = pc_display();
+    for (auto& c : z.colours) c = 0;
+    presenter::CellLook l = presenter::look_of('X', 0x1E, z, 16);
+    EXPECT_EQ(l.fg, 0);
+    EXPECT_EQ(l.bg, 0);
+}
+
+// ---------------------------------------------------------------- through a pty
+
+class PtyTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        resize(80, 25);
+        tcgetattr(slave_, &before_);
+        drainer_ = std::thread([this] { drain(); });
+    }
+    void TearDown() override {
+        presenter::stop();
+        stop_ = true;
+        drainer_.join();
+        close(slave_);
+        close(master_);
+    }
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = std::uint16_t(cols);
+        ws.ws_row = std::uint16_t(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    void drain() {
+        char buf[4096];
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) continue;
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            std::lock_guard<std::mutex> l(mu_);
+            seen_.append(buf, std::size_t(n));
+        }
+    }
+    std::string seen() {
+        // Let the drainer catch up with what was written.
+        for (int i = 0; i < 50; ++i) {
+            int waiting = 0;
+            ioctl(master_, FIONREAD, &waiting);
+            if (waiting == 0) break;
+            usleep(2000);
+        }
+        usleep(5000);
+        std::lock_guard<std::mutex> l(mu_);
+        return seen_;
+    }
+    void clear_seen() {
+        seen();
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
+    }
+    bool start() { return presenter::start_on(slave_, slave_, "xterm-256color"); }
+
+    int master_ = -1, slave_ = -1;
+    termios before_{};
+    std::thread drainer_;
+    std::atomic<bool> stop_{false};
+    std::mutex mu_;
+    std::string seen_;
+};
+
+void poke_cell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
+    pokeb(0xB800, std::uint16_t((row * 80 + col) * 2), ch);
+    pokeb(0xB800, std::uint16_t((row * 80 + col) * 2 + 1), attr);
+}
+
+TEST_F(PtyTerminal, OneCellChangeCostsAFewDozenBytesNotARepaint) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    const std::uint64_t b0 = presenter::bytes_written();
+    clear_seen();
+
+    poke_cell(40, 12, 0x04, 0x1E);  // ♦ yellow on blue
+    presenter::flush();
+    const std::uint64_t one = presenter::bytes_written() - b0;
+    EXPECT_GT(one, 0u);
+    EXPECT_LT(one, 64u) << "one cell";
+    EXPECT_NE(seen().find("\xe2\x99\xa6"), std::string::npos) << "U+2666 was sent";
+
+    presenter::flush();  // nothing changed: nothing sent
+    EXPECT_EQ(presenter::bytes_written() - b0, one);
+
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) poke_cell(c, r, std::uint8_t('A' + (r + c) % 26), std::uint8_t(0x10 + c % 7));
+    const std::uint64_t b1 = presenter::bytes_written();
+    presenter::flush();
+    const std::uint64_t full = presenter::bytes_written() - b1;
+    EXPECT_GT(full, 2000u) << "a full repaint";
+    std::printf("[ figures  ] one cell: %llu bytes; full repaint: %llu bytes\n",
+                static_cast<unsigned long long>(one), static_cast<unsigned long long>(full));
+}
+
+TEST_F(PtyTerminal, ABurstOfWritesBecomesOneUpdateWithin20ms) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    const std::uint64_t b0 = presenter::bytes_written();
+    poke_cell(0, 0, 'x', 0x07);
+    pump::poll_once();  // the pass notices the change
+    for (int i = 1; i < 30; ++i) {
+        poke_cell(i, 0, 'x', 0x07);
+        pump::advance_ms(0);
+    }
+    pump::advance_ms(5);
+    EXPECT_EQ(presenter::bytes_written(), b0) << "not yet: writes are gathered";
+    pump::advance_ms(6);
+    const std::uint64_t b1 = presenter::bytes_written();
+    EXPECT_GT(b1, b0) << "shown within 20 ms";
+    EXPECT_NE(seen().find("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"), std::string::npos) << "the burst went out as one run";
+    pump::advance_ms(50);
+    EXPECT_EQ(presenter::bytes_written(), b1);
+}
+
+TEST_F(PtyTerminal, CursorFollowsTheShownPageAndHidesOnShape20h) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    clear_seen();
+    Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x0A05;  // row 10, column 5 of page 0
+    int10(r);
+    presenter::flush();
+    EXPECT_NE(seen().find("\x1b[11;6H"), std::string::npos) << "cursor moved there";
+    clear_seen();
+    r = Regs{};
+    r.ax = 0x0200;
+    r.bx = 0x0100;  // page 1 is not shown: nothing moves
+    r.dx = 0x0000;
+    int10(r);
+    presenter::flush();
+    EXPECT_EQ(seen().find("\x1b[1;1H"), std::string::npos);
+    clear_seen();
+    r = Regs{};
+    r.ax = 0x0100;
+    r.cx = 0x2100;
+    int10(r);
+    presenter::flush();
+    EXPECT_NE(seen().find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+}
+
+TEST_F(PtyTerminal, SmallTerminalShowsANoticeThenThePictureWhenLargeEnough) {
+    VirtualPc pc;
+    resize(60, 20);
+    poke_cell(0, 0, 'K', 0x07);
+    ASSERT_TRUE(start());
+    EXPECT_NE(seen().find("Please make this window at least 80 x 25"), std::string::npos);
+    clear_seen();
+    resize(80, 25);
+    raise(SIGWINCH);
+    pump::poll_once();
+    pump::advance_ms(20);
+    EXPECT_NE(seen().find('K'), std::string::npos);
+}
+
+TEST_F(PtyTerminal, StopGivesTheTerminalBackAsFound) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    termios during{};
+    tcgetattr(slave_, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    presenter::stop();
+    EXPECT_FALSE(presenter::running());
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_oflag, before_.c_oflag);
+    presenter::stop();  // twice is harmless
+}
+
+TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!start()) _exit(3);
+            raise(sig);
+            _exit(4);  // not reached: the signal's default action ends the program
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        termios after{};
+        tcgetattr(slave_, &after);
+        EXPECT_EQ(after.c_lflag, before_.c_lflag) << sig;
+        EXPECT_NE(seen().find("\x1b[?1049l"), std::string::npos) << "left the full-screen mode";
+        clear_seen();
+    }
+}
+
+TEST_F(PtyTerminal, TerminalKeysReachTheKeyboard) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(write(master_, "\x1b[A" "q", 4), 4);
+    Regs r;
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x4800);
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x1071);
+    ASSERT_EQ(write(master_, "\x1b", 1), 1);
+    std::int64_t t0 = pump::now_ms();
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x011B);
+    EXPECT_LE(pump::now_ms() - t0, 60);
+}
+
+}  // namespace
