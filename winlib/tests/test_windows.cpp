@@ -2,9 +2,11 @@
 // and the three output paths.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "winlib_fixture.h"
@@ -343,6 +345,53 @@ TEST_F(WindowTest, WritePageGivesEachWindowItsLevelThere) {
     EXPECT_EQ(w->priority, 0);
     set_write_page(0);
     EXPECT_EQ(w->priority, 1);
+}
+
+// Random displays and hides against a model of the stack: a list of the
+// displayed windows from the top down, where display at level p inserts
+// at place p and hide removes.
+TEST_F(WindowTest, RandomStackingMatchesTheModel) {
+    std::mt19937 random(1234);
+    static SHADOW shadows[4];
+    std::vector<WINDOW*> windows;
+    for (int i = 0; i < 6; ++i) {
+        WINDOW* w = filled(8 + 5 * i, 3 + i, 'a' + i, 0x10 * (i + 1) + 0x0F);
+        if (i % 2) {
+            shadows[i / 2] = {};
+            shadow_window(w, &shadows[i / 2], 1 + i / 2, 0x08, 0xB1);
+        }
+        windows.push_back(w);
+    }
+    std::vector<WINDOW*> model;
+    for (int step = 0; step < 1500; ++step) {
+        WINDOW* w = windows[random() % windows.size()];
+        const auto at = std::find(model.begin(), model.end(), w);
+        if (at == model.end()) {
+            const int level = 1 + static_cast<int>(random() % (model.size() + 1));
+            ASSERT_EQ(display_window(w, static_cast<int>(random() % 60), static_cast<int>(random() % 20), level), 0);
+            model.insert(model.begin() + (level - 1), w);
+        } else {
+            ASSERT_EQ(hide_window(w), 0);
+            model.erase(at);
+        }
+        for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(model[i]->priority, static_cast<int>(i + 1));
+        ASSERT_EQ(w_top, static_cast<int>(model.size()));
+        ASSERT_EQ(w_priority[w_top + 1], W0);
+        ASSERT_NO_FATAL_FAILURE(expect_screen(model)) << "after step " << step;
+    }
+}
+
+TEST_F(WindowTest, OneCellIsWrittenOnlyWhereTheWindowIsOnTop) {
+    WINDOW* top = filled(4, 4, 'T', 0x1F);
+    WINDOW* under = filled(10, 4, 'U', 0x2F);
+    display_window(under, 0, 0, 2);
+    display_window(top, 0, 0, 1);
+    under->ptr[1] = 0x4E21;
+    under->ptr[6] = 0x4E22;
+    w_writec_(under, 1, 0);
+    w_writec_(under, 6, 0);
+    EXPECT_EQ(cell_at(1, 0), 0x1F54);
+    EXPECT_EQ(cell_at(6, 0), 0x4E22);
 }
 
 TEST_F(WindowTest, ThePriorityArgumentMustNameALevel) {
