@@ -553,6 +553,31 @@ TEST_F(LoaderRun, PortThatTakesNoBytesIsGivenUpWithACount) {
               std::string::npos);
 }
 
+TEST_F(LoaderRun, PortThatStopsAfterTheKeyIsReportedBeforeTheEnd) {
+    DeadLine line;
+    ASSERT_FALSE(line.path().empty());
+    setenv("KORVANE_COM1", line.path().c_str(), 1);
+    write_file("all.log", log_file(60, true) + log_file(3, false));
+    // Everything fits into the transmit queue, none of it leaves; the key at
+    // 1 s comes before the port is given up, and the screen says so until a
+    // second key.
+    LoaderIo io;
+    for (char c : std::string("all.log")) kbd::script_key_after(2, kbd::plain(c));
+    kbd::script_key_after(2, kbd::kEnter);
+    kbd::script_key_after(2, kbd::plain('0'));
+    kbd::script_key_after(2, kbd::kEnter);
+    kbd::script_key_after(1000, kbd::plain('x'));
+    kbd::script_key_after(1000, kbd::plain('y'));
+    EXPECT_EQ(run_loader(io), kExitNotSent);
+    EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
+    EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
+    // Both keys were taken.
+    pump::advance_ms(3000);
+    EXPECT_FALSE(kbd::key_waiting());
+    EXPECT_TRUE(any_frame_has(19, "60 OF 60 CHANNELS WERE NOT SENT", attr::kAlarm));
+    EXPECT_TRUE(grab().blank());
+}
+
 TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
     DeadLine line;
     ASSERT_FALSE(line.path().empty());
