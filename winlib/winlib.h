@@ -11,7 +11,9 @@
 // Everything lives in namespace winlib and is made visible to the program by
 // the using-directive at the end, so the library's names read as the
 // program's own.  Where another header has the same name (POSIX pause() in
-// <unistd.h>), qualify it: winlib::pause.
+// <unistd.h>), qualify it: winlib::pause.  For the same reason a global of
+// the program must not be named like a record type (border, shadow,
+// format, colors): the name would be ambiguous.
 //
 // Coordinates: screen positions count from 0 at the top-left cell; window
 // positions from 0 at the window's outer corner, decorations included;
