@@ -125,8 +125,10 @@ bool show_failure(Screen& scr, const PortOutput& out, int chosen) {
     std::string why = out.port_failed() ? "THE SERIAL PORT COULD NOT BE USED"
                                         : "THE PORT TOOK NO BYTES FOR " +
                                               std::to_string((out.stall_limit_ms() + 999) / 1000) + " SECONDS";
-    show_message(scr, attr::kAlarm, why,
-                 std::to_string(missing) + " OF " + std::to_string(chosen) + " CHANNELS WERE NOT SENT");
+    std::string what = chosen == 0 ? "THE POWER-ON COMMAND WAS NOT SENT"
+                                   : std::to_string(missing) + " OF " + std::to_string(chosen) +
+                                         " CHANNELS WERE NOT SENT";
+    show_message(scr, attr::kAlarm, why, what);
     return true;
 }
 
@@ -202,7 +204,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, int chosen) 
             refresh();
         }
         refresh();
-        if (out.drained()) show_message(scr, attr::kPrompt, "");
+        if (out.drained()) show_message(scr, attr::kNormal, "");
     }
     show_progress(scr, out, chosen);
     scr.plain_line(std::to_string(out.channels_sent()) + " of " + std::to_string(chosen) + " channels sent");

@@ -68,14 +68,4 @@ int PortOutput::channels_sent() const {
 }
 
 bool PortOutput::drained() const { return sent_ == wanted_; }
-
-bool PortOutput::drain() {
-    watch();
-    while (!drained() && !stalled_ && !port_failed_) {
-        pump::wait();
-        watch();
-    }
-    return drained();
-}
-
 }  // namespace chanload

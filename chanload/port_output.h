@@ -57,10 +57,6 @@ class PortOutput {
     // waiting for the queue.
     void watch();
 
-    // Waits in the pump until the queue is empty or the port stalls.
-    // True when everything left.
-    bool drain();
-
   private:
     // Bytes the line cannot have carried yet.
     std::uint64_t on_the_line(double now_us) const;

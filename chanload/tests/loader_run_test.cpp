@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "chanload/port_output.h"
 #include "chanload/screens.h"
 #include "chanload/tests/log_lines.h"
 #include "screen/keyboard.h"
 #include "screen/pc.h"
 #include "screen/pump.h"
+#include "link/port_table.h"
+#include "serial/cport.h"
 #include "sim/r8sim.h"
 
 namespace chanload {
@@ -132,7 +135,7 @@ class LoaderRun : public ::testing::Test {
         pump::unwatch(frames_watch_);
         kbd::clear_keys();
         sim_.reset();
-        unsetenv("KORVANE_COM1");
+        for (int n = 1; n <= 4; ++n) unsetenv(("KORVANE_COM" + std::to_string(n)).c_str());
         unsetenv("KORVANE_COM_PACED");
         std::filesystem::current_path(old_dir_);
         std::filesystem::remove_all(dir_);
@@ -286,6 +289,35 @@ TEST_F(LoaderRun, LongFileNamesAreTakenUpToTheRowEndAndNoFurther) {
     EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 3));
 }
 
+TEST_F(LoaderRun, PortComesFromTheConfigurationFile) {
+    struct Case {
+        const char* what;
+        const char* config;   // null: no file
+        int sim_port;         // 1-4: where the simulator is
+    };
+    const Case cases[] = {
+        {"no file: COM1", nullptr, 1},
+        {"empty file: COM1", "", 1},
+        {"byte 1: COM2", "\x01", 2},
+        {"byte 3: COM4", "\x03", 4},
+        {"byte 9 names no port: COM1", "\x09", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        for (int n = 1; n <= 4; ++n) {
+            std::string var = "KORVANE_COM" + std::to_string(n);
+            std::string path = n == c.sim_port ? sim_->device_path() : (dir_ / "absent").string();
+            setenv(var.c_str(), path.c_str(), 1);
+        }
+        std::filesystem::remove("r8init.in1");
+        if (c.config) write_file("r8init.in1", std::string(c.config, c.config[0] ? 1 : 0));
+        write_file("m.log", log_file(1, true));
+        EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
+        EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0));
+    }
+}
+
 // ---------------------------------------------------------------- reading and the start channel
 
 TEST_F(LoaderRun, NoMarkedLineSendsOnlyThePowerOn) {
@@ -430,6 +462,36 @@ TEST_F(LoaderRun, FileLimits) {
 }
 
 // ---------------------------------------------------------------- the closing screen
+
+// A device that takes bytes faster than the line carries them (a pty
+// without pacing) must not make the count run ahead of the line: 10
+// channels of 42 bytes take 437.5 ms at 960 characters a second.
+TEST_F(LoaderRun, SentCountFollowsTheLineRate) {
+    start_sim();
+    ASSERT_EQ(r8::open_port(0, true), 0);
+    PortOutput out(960);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(out.put(channel_bytes("14.23000", i)));
+        out.end_channel();
+    }
+    std::int64_t t0 = pump::now_ms();
+    int last = 0;
+    while (!out.drained() && pump::now_ms() - t0 < 2000) {
+        pump::wait();
+        out.watch();
+        double carried = static_cast<double>(pump::now_ms() - t0) * 0.96;
+        EXPECT_LE(out.channels_sent() * 42, carried + 1) << pump::now_ms() - t0;
+        EXPECT_GE(out.channels_sent(), last);
+        last = out.channels_sent();
+    }
+    EXPECT_EQ(out.channels_sent(), 10);
+    EXPECT_GE(pump::now_ms() - t0, 437);
+    EXPECT_LE(pump::now_ms() - t0, 437 + 60);
+    EXPECT_FALSE(out.stalled());
+    ComClose();
+    settle();
+    EXPECT_EQ(received().size(), 420u);
+}
 
 TEST_F(LoaderRun, ClosingScreenShowsWhatHasLeftThePort) {
     start_sim({.paced = true});
