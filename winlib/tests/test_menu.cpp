@@ -262,6 +262,30 @@ TEST_F(MenuTest, DisplayedMenuShowsTheBarOnTheScreen) {
     EXPECT_EQ(attr_at(4, 6), kBarAttr);
 }
 
+TEST_F(MenuTest, GetSelectionNeedsAMenu) {
+    WINDOW* w = nullptr;
+    create_window(&w, 5, 5);
+    kbd::script_keys({kbd::kEnter});
+    EXPECT_EQ(get_selection(w), -1);
+    EXPECT_TRUE(kbd::key_waiting()) << "no key is taken";
+}
+
+TEST_F(MenuTest, FailuresOfCreationArePassedOn) {
+    framed();
+    std::vector<WINDOW*> all(kMaxWindows);
+    for (auto& x : all) ASSERT_GT(create_window(&x, 1, 1), 0);
+    pop.text = kOnOff;
+    WINDOW* w = nullptr;
+    EXPECT_EQ(create_popup_menu(&w, &pop, nullptr, 0, 0), -3);
+    free_window_memory(&all.back());
+    std::vector<VSCREEN*> screens(kMaxVirtualScreens);
+    for (auto& v : screens) ASSERT_GT(create_virtual_screen(&v, 1, 1), 0);
+    VSCREEN* vs = nullptr;
+    EXPECT_EQ(create_popup_menu(&w, &pop, &vs, 0, 0), -3);
+    EXPECT_EQ(w, nullptr) << "the window is not left behind";
+    EXPECT_EQ(live_windows(), kMaxWindows - 1);
+}
+
 TEST_F(MenuTest, SelectItemNeedsAMenu) {
     WINDOW* w = nullptr;
     create_window(&w, 5, 5);
