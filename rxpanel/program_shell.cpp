@@ -111,7 +111,7 @@ bool key_command() {
 }
 
 void shutdown_panel() {
-    curs(1);
+    show_cursor();
     hide_window(w1);
     hide_window(w2);
     restore_video();
@@ -125,7 +125,7 @@ void Uninit() {
     r8final();
     normvideo();
     clrscr();
-    curs(1);
+    show_cursor();
 }
 
 int run_panel() {

@@ -42,6 +42,11 @@ inline constexpr std::uint8_t kRule = 0xC4;   // single horizontal line
 // Power slots, drawn by the shell and the power menu, never by the decoder.
 inline constexpr int kPowerCol = 33, kPowerOnRow = 7, kPowerOffRow = 8;
 
+// curs(1), and when that leaves the cursor hidden (curs(0) after an
+// init_video on a hidden cursor saves the hidden shape), the shape the
+// cursor had when the program started.
+void show_cursor();
+
 // ==== program shell
 
 // Entry point: arguments, terminal checks, presenter, the run.  Returns the

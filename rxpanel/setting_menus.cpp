@@ -190,7 +190,7 @@ void run_menu(int index) {
         int sel = get_selection(m.w);
         if (sel < 0) {
             close_menu(m);
-            if (d.one_pick) curs(1);
+            if (d.one_pick) show_cursor();
             return;
         }
         if (sel >= d.count) {  // no such item: nothing to send

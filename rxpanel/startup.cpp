@@ -15,6 +15,8 @@ std::int16_t memch[3];
 
 namespace {
 
+int startup_cursor_shape = 0;  // as the program found it
+
 constexpr int kDouble = 'd';  // border selectors
 constexpr int kSingle = 's';
 
@@ -79,6 +81,7 @@ void paint_panel() {
 void start_panel() {
     init_video();
     if (cga.active) SNOW = 1;
+    startup_cursor_shape = get_cursor_size();
     curs(0);
     preserve_screen(80, 25);
     cls(white, black);
@@ -99,6 +102,13 @@ void start_panel() {
 
     Init();
     CheckStatus();
+}
+
+void show_cursor() {
+    curs(1);
+    const int shape = get_cursor_size();
+    if ((shape >> 8) >= 0x20 && startup_cursor_shape != 0 && (startup_cursor_shape >> 8) < 0x20)
+        set_absolute_cursor_size(startup_cursor_shape >> 8, startup_cursor_shape & 0xFF, 0);
 }
 
 void Init() {

@@ -36,6 +36,11 @@ void Driver::keys(std::string_view plain) {
     for (char c : plain) key(kbd::plain(c));
 }
 
+void Driver::quit() {
+    key(kbd::alt('X'));
+    key(kbd::kSpace);
+}
+
 void Driver::then(std::function<void()> action) { steps_.push_back(Step{0, std::move(action)}); }
 
 std::uint64_t Driver::signature() const {
@@ -58,7 +63,14 @@ std::uint64_t Driver::signature() const {
 }
 
 void Driver::pass() {
+    // The kit's queries and the actions may run the pump themselves.
     if (in_action_) return;
+    in_action_ = true;
+    step();
+    in_action_ = false;
+}
+
+void Driver::step() {
     const std::int64_t now = pump::now_ms();
     std::uint64_t sig = signature();
     if (sig != last_sig_ || kbd::key_waiting()) {
@@ -80,9 +92,7 @@ void Driver::pass() {
     Step s = std::move(steps_.front());
     steps_.pop_front();
     if (s.action) {
-        in_action_ = true;
         s.action();
-        in_action_ = false;
     } else {
         kbd::push_key(s.key);
     }

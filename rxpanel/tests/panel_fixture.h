@@ -39,11 +39,14 @@ class Driver {
     void key(std::uint16_t word);
     void keys(std::string_view plain);  // plain ASCII keys
     void then(std::function<void()> action);
+    // ALT-X, and a key for the closing screen.
+    void quit();
     bool ran_off_script() const { return ran_off_; }
     std::size_t steps_left() const { return steps_.size(); }
 
   private:
     void pass();
+    void step();
     std::uint64_t signature() const;
     r8sim::PtySim* sim_;
     std::deque<Step> steps_;

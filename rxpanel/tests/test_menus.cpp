@@ -138,7 +138,7 @@ TEST_P(MenuTest, PopupItemsBytesSlotsStayOpenAndEsc) {
         expect_closed(m);
         EXPECT_EQ(take_received(), "");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -164,7 +164,7 @@ TEST_P(MenuTest, BarWrapsAroundAndIgnoresPageKeys) {
     drive().key(kbd::kEnter);
     drive().then([&] { EXPECT_EQ(take_received(), m.items[1].bytes); });
     drive().key(kbd::kEsc);
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -195,7 +195,7 @@ TEST_F(PanelTest, PowerOnMarksOnAndRedrawsFromTheReceiver) {
         EXPECT_FALSE(cursor_visible());
         EXPECT_TRUE(sim().receiver().power());
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -220,7 +220,7 @@ TEST_F(PanelTest, PowerOffBlanksEveryIndicatorButChannelAndOffMark) {
         EXPECT_EQ(text(61, 6, 2), "37");
         EXPECT_FALSE(sim().receiver().power());
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -234,7 +234,7 @@ TEST_F(PanelTest, PowerEscSendsNothingAndShowsTheCursor) {
         EXPECT_EQ(text(40, 24, 19), std::string(19, '\xC4'));
         EXPECT_TRUE(cursor_visible());
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -255,7 +255,7 @@ TEST_F(PanelTest, NotchMarkerIsRedrawnByTheNextRecord) {
         EXPECT_EQ(ch(70, 20), ' ');
     });
     drive().key(kbd::kEsc);
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -270,7 +270,7 @@ TEST_F(PanelTest, StepSendsStWithoutPopupAndFollowsTheReceiver) {
         sim().inject(record(' ', "00", "28998", "15.00500"));
     });
     drive().then([&] { EXPECT_EQ(text(56, 5, 10), "15.005.00 "); });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -307,7 +307,7 @@ TEST_F(PanelTest, MenuOpenedFiveHundredTimesStillWorks) {
     });
     drive().key(kbd::kEsc);
     drive().then([&] { EXPECT_EQ(windows_in_use(), before); });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 

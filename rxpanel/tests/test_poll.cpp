@@ -53,7 +53,7 @@ TEST_F(PollTest, FirstWorkedRecordDrawsItsPanel) {
                       {"bandwidth", 3}, {"vfo", 0}, {"synchro", 1}});
         for (const NamedSlot& s : all_slots()) EXPECT_EQ(attr(s.slot.col, s.slot.row), kMarkAttr) << s.group;
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -67,7 +67,7 @@ TEST_F(PollTest, TwoRecordsQueuedAreDecodedInTurn) {
         expect_marks({{"agc", 0}, {"blanker", 0}, {"gain", 1}, {"notch", 0}, {"mode", 4}, {"antenna", 2},
                       {"bandwidth", 4}, {"vfo", 1}, {"synchro", 1}});
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -78,7 +78,7 @@ TEST_F(PollTest, FmDropsAgcBlankerBandwidthNotchAndSynchro) {
         EXPECT_EQ(text(61, 6, 2), "07");
         expect_marks({{"mode", 1}, {"gain", 2}, {"antenna", 0}, {"vfo", 0}});
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -90,7 +90,7 @@ TEST_F(PollTest, MarkerNeitherStarNorBlankKeepsTheChannelDigits) {
         EXPECT_EQ(attr(61, 6), kMarkAttr);
         EXPECT_EQ(text(56, 5, 10), "01.000.00 ");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -99,7 +99,7 @@ TEST_F(PollTest, DecodedRecordBlanksTheMemo) {
     drive().then([&] { prints(12, 12, yellow, blue, "a memo"); });
     drive().then([&] { sim().inject(record('*', "12", "28998", "15.00500")); });
     drive().then([&] { EXPECT_EQ(text(12, 12, 30), std::string(30, ' ')); });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -120,7 +120,7 @@ TEST_P(LineEndTest, PanelShowsTheLastFullRecord) {
         expect_marks({{"agc", 0}, {"blanker", 0}, {"mode", 4}, {"antenna", 2}, {"bandwidth", 3}, {"vfo", 1},
                       {"synchro", 1}});
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -144,7 +144,7 @@ TEST_F(PollTest, PartialRecordWaitsForItsRest) {
         EXPECT_EQ(text(56, 5, 10), "02.000.00 ");
         EXPECT_EQ(text(61, 6, 2), "01");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -184,7 +184,7 @@ TEST_P(AckTest, PanelFollowsTheReceiver) {
         EXPECT_EQ(take_received(), "W4\rM1\rRA\rVA\rRA\r");
     });
     drive().key(kbd::kEsc);
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 

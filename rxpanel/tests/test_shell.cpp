@@ -94,7 +94,7 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
         EXPECT_EQ(sim().received(), "");
         EXPECT_FALSE(cursor_visible());
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read_config(), std::string(1, '\0'));
     EXPECT_TRUE(cursor_visible());
@@ -125,7 +125,7 @@ TEST_P(ConfigFileTest, PortFromTheFile) {
             EXPECT_EQ(spares_[c.port - 1]->drain(), "ST\r");
         }
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
     EXPECT_EQ(read_config(), std::string(1, static_cast<char>(c.port)));
 }
@@ -164,7 +164,7 @@ TEST_F(PanelTest, AltCFourTimesCyclesPortsWithFlowControlOffOnReturnToCom1) {
         EXPECT_FALSE(crtscts(com1_probe_));
         EXPECT_EQ(take_received(), "ST\r");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
     EXPECT_EQ(read_config(), std::string(1, '\0'));
 }
@@ -173,7 +173,7 @@ TEST_F(PanelTest, AltCThenAltXRestartsOnTheNewPort) {
     sim();
     drive().key(kbd::alt('C'));
     drive().then([&] { EXPECT_EQ(text(3, 24, 4), "COM2"); });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
     EXPECT_EQ(read_config(), std::string(1, '\x01'));
 
@@ -186,7 +186,7 @@ TEST_F(PanelTest, AltCThenAltXRestartsOnTheNewPort) {
         EXPECT_EQ(spares_[0]->drain(), "ST\r");
         EXPECT_EQ(take_received(), "");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -216,7 +216,7 @@ TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {
         // The poll drew the receiver's record.
         EXPECT_EQ(text(56, 5, 6), "15.000");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
@@ -235,7 +235,7 @@ TEST_F(PanelTest, KeysWithoutHandlerDoNothing) {
         EXPECT_EQ(screen(), before);
         EXPECT_EQ(take_received(), "");
     });
-    drive().key(kbd::alt('X'));
+    drive().quit();
     run();
 }
 
