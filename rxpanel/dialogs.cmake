@@ -29,3 +29,11 @@ if(TARGET r8sim_model)
   target_link_libraries(test_rxpanel_dialogs PRIVATE r8sim_model)
 endif()
 gtest_discover_tests(test_rxpanel_dialogs DISCOVERY_MODE PRE_TEST)
+
+# Through a real terminal: the built programs under tmux.
+if(TARGET r8sim_model AND TARGET r8sim)
+  target_sources(test_rxpanel_dialogs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/test_dialogs_tmux.cpp)
+  target_compile_definitions(test_rxpanel_dialogs PRIVATE
+    RXPANEL_PROGRAM="$<TARGET_FILE:rxpanel>" R8SIM_PROGRAM="$<TARGET_FILE:r8sim>")
+  add_dependencies(test_rxpanel_dialogs rxpanel r8sim)
+endif()
