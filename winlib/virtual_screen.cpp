@@ -36,9 +36,20 @@ bool is_displayed(const WINDOW* w) { return w != nullptr && w->priority != 0; }
 // screen has none, so that vs_putc never reads through a NULL format.
 FORMAT raw_format = {1, 0, 8, 0, 0, {}};
 
+// The window that shows vs, or NULL.  A window that was released, or that
+// shows another virtual screen since, is forgotten: p_win is compared with
+// the live windows before it is followed.
+WINDOW* viewer(VSCREEN* vs) {
+    if (vs->p_win == nullptr) return nullptr;
+    for (WINDOW* w : w_chain)
+        if (w == vs->p_win && w->p_vs == vs) return w;
+    vs->p_win = nullptr;
+    return nullptr;
+}
+
 // Window cursor to the virtual cursor when that lies in a displayed view.
 void follow_cursor(VSCREEN* vs) {
-    WINDOW* w = vs->p_win;
+    WINDOW* w = viewer(vs);
     if (!is_displayed(w)) return;
     if (!isdisplayed_(vs, static_cast<int>(vs->cursor_col), static_cast<int>(vs->cursor_row)))
         return;
@@ -284,8 +295,9 @@ void vs_cursor(VSCREEN* vs, int col, int row) {
 }
 
 int isdisplayed_(VSCREEN* vs, int col, int row) {
-    if (vs == nullptr || vs->p_win == nullptr) return 0;
-    const WINDOW* w = vs->p_win;
+    if (vs == nullptr) return 0;
+    const WINDOW* w = viewer(vs);
+    if (w == nullptr) return 0;
     return static_cast<unsigned>(col - vs->wfcol) < w->bw &&
                    static_cast<unsigned>(row - vs->wfrow) < w->bh
                ? 1
@@ -297,7 +309,7 @@ void vs_writec_(VSCREEN* vs, int col, int row) {
     if (col < 0 || row < 0 || static_cast<unsigned>(col) >= vs->width ||
         static_cast<unsigned>(row) >= vs->height)
         return;
-    WINDOW* w = vs->p_win;
+    WINDOW* w = viewer(vs);
     const unsigned wc = static_cast<unsigned>(col - vs->wfcol);
     const unsigned wr = static_cast<unsigned>(row - vs->wfrow);
     *work_cell(w, wc, wr) = *vs_cell(vs, static_cast<unsigned>(col), static_cast<unsigned>(row));

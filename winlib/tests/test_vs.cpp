@@ -364,6 +364,42 @@ TEST_F(VsTest, PrintsfFormats) {
     EXPECT_EQ(cell_char(vcell(vs, 5, 0)), 'b');
 }
 
+TEST_F(VsTest, AReleasedWindowIsForgotten) {
+    WINDOW* w = nullptr;
+    create_window(&w, 6, 3);
+    display_window(w, 0, 0, 1);
+    VSCREEN* vs = nullptr;
+    create_virtual_screen(&vs, 6, 3);
+    FORMAT f = app_format();
+    vs->p_format = &f;
+    w_load_vs(w, vs, 0, 0);
+    hide_window(w);
+    free_window_memory(&w);
+    const auto before = video_memory();
+    EXPECT_EQ(vs_printc(vs, 1, 1, 7, 0, 'x'), 0);
+    EXPECT_EQ(vs_putc(vs, 7, 0, 'y'), 0);
+    vs_cursor(vs, 2, 2);
+    EXPECT_EQ(isdisplayed_(vs, 0, 0), 0);
+    EXPECT_EQ(video_memory(), before);
+    EXPECT_EQ(cell_char(vcell(vs, 1, 1)), 'x');
+}
+
+TEST_F(VsTest, AScreenReplacedInItsWindowNoLongerDrawsThere) {
+    WINDOW* w = nullptr;
+    create_window(&w, 6, 3);
+    display_window(w, 0, 0, 1);
+    VSCREEN* first = nullptr;
+    VSCREEN* second = nullptr;
+    create_virtual_screen(&first, 6, 3);
+    create_virtual_screen(&second, 6, 3);
+    w_load_vs(w, first, 0, 0);
+    w_load_vs(w, second, 0, 0);
+    vs_printc(second, 0, 0, 7, 0, 's');
+    vs_printc(first, 0, 0, 7, 0, 'f');
+    EXPECT_EQ(cell_char(work(w, 0, 0)), 's');
+    EXPECT_EQ(cell_char(cell_at(0, 0)), 's');
+}
+
 TEST_F(VsTest, FreeingLeavesTheWindowWithoutIt) {
     WINDOW* w = nullptr;
     create_window(&w, 4, 2);
