@@ -158,24 +158,28 @@ std::string cap(const char* name) {
     return s;
 }
 
+// Pair bg x n + fg; pair 0 cannot be defined, so black on black, which
+// shows nothing anyway, is drawn as a blank in pair 0.
 short pair_of(int fg, int bg) {
-    if (g.colours >= 16) return short(bg * 16 + fg + 1);
-    return short((bg & 7) * 8 + (fg & 7) + 1);
+    if (g.colours >= 16) return short(bg * 16 + fg);
+    return short((bg & 7) * 8 + (fg & 7));
 }
 
 void init_pairs() {
     g.colours = 0;
     if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS > 256) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 256) {
         g.colours = 16;
         for (int bg = 0; bg < 16; ++bg)
             for (int fg = 0; fg < 16; ++fg)
-                init_pair(pair_of(fg, bg), short(kCursesColour[fg & 7] + (fg & 8)),
-                          short(kCursesColour[bg & 7] + (bg & 8)));
-    } else if (COLORS >= 8 && COLOR_PAIRS > 64) {
+                if (fg || bg)
+                    init_pair(pair_of(fg, bg), short(kCursesColour[fg & 7] + (fg & 8)),
+                              short(kCursesColour[bg & 7] + (bg & 8)));
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
         g.colours = 8;
         for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg) init_pair(pair_of(fg, bg), kCursesColour[fg], kCursesColour[bg]);
+            for (int fg = 0; fg < 8; ++fg)
+                if (fg || bg) init_pair(pair_of(fg, bg), kCursesColour[fg], kCursesColour[bg]);
     }
 }
 
@@ -219,7 +223,10 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, const Displ
     if (l.underline) a |= A_UNDERLINE;
     if (l.reverse) a |= A_REVERSE;
     short pair = 0;
-    if (g.colours > 0 && !v.mono) pair = pair_of(l.fg, l.bg);
+    if (g.colours > 0 && !v.mono) {
+        pair = pair_of(l.fg, l.bg);
+        if (pair == 0) l.glyph = U' ';
+    }
     if (g.utf8) {
         wchar_t w[2] = {wchar_t(l.glyph), 0};
         cchar_t cc;
@@ -420,6 +427,10 @@ bool start_on(int in_fd, int out_fd, const char* term) {
     g_restore_fd = out_fd;
     g_restore_armed = 1;
     install_signals();
+    // The pump's and the keyboard's state must outlive the exit handler
+    // that stops the presenter: make sure they exist before it is registered.
+    pump::now_ms();
+    kbd::key_waiting();
     if (!g_atexit_registered) {
         std::atexit(stop_at_exit);
         g_atexit_registered = true;

@@ -159,19 +159,32 @@ class PtyTerminal : public ::testing::Test {
             if (n <= 0) continue;
             std::lock_guard<std::mutex> l(mu_);
             seen_.append(buf, std::size_t(n));
+            total_ += std::uint64_t(n);
         }
     }
+    // What the terminal received, once everything the presenter wrote has
+    // come through the pty.
     std::string seen() {
-        // Let the drainer catch up with what was written.
-        for (int i = 0; i < 50; ++i) {
-            int waiting = 0;
-            ioctl(master_, FIONREAD, &waiting);
-            if (waiting == 0) break;
-            usleep(2000);
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                if (total_ >= presenter::bytes_written() - base_) return seen_;
+            }
+            usleep(5000);
         }
-        usleep(5000);
         std::lock_guard<std::mutex> l(mu_);
         return seen_;
+    }
+    // Waits up to 2 s for text written by another process.
+    bool wait_for(std::string_view text) {
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                if (seen_.find(text) != std::string::npos) return true;
+            }
+            usleep(5000);
+        }
+        return false;
     }
     void clear_seen() {
         seen();
@@ -186,6 +199,8 @@ class PtyTerminal : public ::testing::Test {
     std::atomic<bool> stop_{false};
     std::mutex mu_;
     std::string seen_;
+    std::uint64_t total_ = 0;
+    std::uint64_t base_ = presenter::bytes_written();  // earlier tests' bytes
 };
 
 void poke_cell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
@@ -218,6 +233,34 @@ TEST_F(PtyTerminal, OneCellChangeCostsAFewDozenBytesNotARepaint) {
     EXPECT_GT(full, 2000u) << "a full repaint";
     std::printf("[ figures  ] one cell: %llu bytes; full repaint: %llu bytes\n",
                 static_cast<unsigned long long>(one), static_cast<unsigned long long>(full));
+}
+
+TEST_F(PtyTerminal, WithoutUnicodeBoxCharactersUseTheLineDrawingSet) {
+    setenv("LC_ALL", "C", 1);
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    clear_seen();
+    poke_cell(10, 10, 0xC4, 0x07);  // horizontal line
+    poke_cell(11, 10, 0x82, 0x07);  // e acute
+    presenter::flush();
+    const std::string out = seen();
+    EXPECT_NE(out.find('q'), std::string::npos) << "ACS horizontal line";
+    EXPECT_NE(out.find('e'), std::string::npos);
+    EXPECT_EQ(out.find("\xe2"), std::string::npos) << "no UTF-8";
+}
+
+TEST_F(PtyTerminal, EightColourTerminalShowsBrightForegroundAsBold) {
+    VirtualPc pc;
+    ASSERT_TRUE(presenter::start_on(slave_, slave_, "xterm"));
+    presenter::flush();
+    clear_seen();
+    poke_cell(0, 0, 'H', 0x0E);  // yellow: brown made bold
+    presenter::flush();
+    const std::string out = seen();
+    EXPECT_TRUE(out.find("\x1b[1m") != std::string::npos || out.find(";1m") != std::string::npos)
+        << testing::PrintToString(out);
+    EXPECT_NE(out.find("33m"), std::string::npos) << testing::PrintToString(out);
 }
 
 TEST_F(PtyTerminal, ABurstOfWritesBecomesOneUpdateWithin20ms) {
@@ -315,8 +358,9 @@ TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
         termios after{};
         tcgetattr(slave_, &after);
         EXPECT_EQ(after.c_lflag, before_.c_lflag) << sig;
-        EXPECT_NE(seen().find("\x1b[?1049l"), std::string::npos) << "left the full-screen mode";
-        clear_seen();
+        EXPECT_TRUE(wait_for("\x1b[?1049l")) << "left the full-screen mode";
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
     }
 }
 
