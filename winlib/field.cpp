@@ -107,6 +107,14 @@ bool item_at(const FIELD* f, int pos, Item& item) {
     return nth_item(f->template_, k, item);
 }
 
+VSCREEN* screen_of(FIELD* f) {
+    if (f->pvs == nullptr) return nullptr;
+    for (VSCREEN* v : vs_chain)
+        if (v == f->pvs) return v;
+    f->pvs = nullptr;
+    return nullptr;
+}
+
 void put_position(FIELD* f, int pos, int fc, int bc, int ch) {
     const int saved = f->ccol;
     f->ccol = pos;
@@ -336,13 +344,14 @@ int f_cursor(FIELD* f, int pos, int /*n*/) {
     if (pos > f->len - 1) pos = f->len - 1;
     if (pos < 0) pos = 0;
     f->ccol = pos;
-    if (f->pvs != nullptr) vs_cursor(f->pvs, static_cast<int>(f->col) + pos, static_cast<int>(f->row));
+    if (VSCREEN* vs = screen_of(f); vs != nullptr)
+        vs_cursor(vs, static_cast<int>(f->col) + pos, static_cast<int>(f->row));
     return 0;
 }
 
 int f_putc_(FIELD* f, int fc, int bc, int ch) {
     if (f == nullptr || f->len <= 0) return 0;
-    if (VSCREEN* vs = f->pvs; vs != nullptr) {
+    if (VSCREEN* vs = screen_of(f); vs != nullptr) {
         if (f->secret != 0) ch = f->secret;
         // Written where the position is, whatever the virtual cursor did.
         vs->cursor_col = f->col + static_cast<unsigned>(f->ccol);

@@ -182,7 +182,7 @@ void adjust_cursor_size_() {
 int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
     // A field on no virtual screen, without keys or without positions has
     // nothing to edit.
-    if (f == nullptr || f->pvs == nullptr || f->p_keys == nullptr || f->len <= 0) return -1;
+    if (f == nullptr || screen_of(f) == nullptr || f->p_keys == nullptr || f->len <= 0) return -1;
     int old_col = 0;
     int old_row = 0;
     get_cursor_position(&old_col, &old_row);

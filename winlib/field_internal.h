@@ -28,6 +28,9 @@ bool item_at(const FIELD* f, int pos, Item& item);
 
 inline bool is_fixed(const FIELD* f, int pos) { return f->frame[pos] == kPosFixed; }
 
+// The field's virtual screen while it exists; a released one is forgotten.
+VSCREEN* screen_of(FIELD* f);
+
 // Writes position pos with its display character (or ch when not -1).
 void put_position(FIELD* f, int pos, int fc, int bc, int ch = -1);
 

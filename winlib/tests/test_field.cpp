@@ -173,6 +173,16 @@ TEST_F(FieldTest, LoadingNeedsAVirtualScreen) {
     EXPECT_EQ(edit_field(f, -1, -1, -1, -1), -1) << "no virtual screen: nothing to edit";
 }
 
+TEST_F(FieldTest, AFieldWhoseScreenWasReleasedIsNotEdited) {
+    open();
+    free_virtual_screen(&vs);
+    kbd::script_keys({kbd::plain('1'), kbd::kEnter});
+    EXPECT_EQ(edit_field(f, -1, -1, -1, -1), -1);
+    EXPECT_EQ(f->pvs, nullptr);
+    EXPECT_EQ(init_field(f, "12"), 0);
+    EXPECT_EQ(clear_field(f, -1, -1, '#'), 10);
+}
+
 TEST_F(FieldTest, LoadingDrawsTheDisplayText) {
     open();
     EXPECT_EQ(text_at(15, 5, 10), "  .   .   ");
