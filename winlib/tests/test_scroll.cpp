@@ -142,23 +142,40 @@ TEST_F(ScrollTest, StartAddressGoesToTheController) {
     EXPECT_EQ(screen.start_addr, 0x1234);
 }
 
-TEST_F(ScrollTest, SmoothScrollOf350LinesEndsAt1968) {
-    start_on(DisplayProfile::kEga);
-    ASSERT_EQ(video.char_ht, 14);
+struct SmoothCase {
+    DisplayProfile profile;
+    int char_ht;
+    int lines;
+    unsigned end_start;
+    int end_row_scan;  // last written preset row scan
+    int vpel;          // left in video.vpel
+    int frames;
+};
+
+class SmoothScrollTable : public ScrollTest, public ::testing::WithParamInterface<SmoothCase> {};
+
+TEST_P(SmoothScrollTable, ClosingScreenRoll) {
+    const auto& c = GetParam();
+    start_on(c.profile);
+    ASSERT_EQ(video.char_ht, c.char_ht);
     ASSERT_EQ(screen.logical_width, 80);
     set_start_addr(48);
     video.vpel = 0;
     const std::int64_t t0 = pump::now_ms();
-    smooth_scroll(350, 6);
+    smooth_scroll(c.lines, 6);
     const std::int64_t elapsed = pump::now_ms() - t0;
-    EXPECT_EQ(pc_crt_start_address(), 1968);
-    EXPECT_EQ(screen.start_addr, 1968);
-    EXPECT_EQ(pc_crtc_register(0x08), 12);
-    EXPECT_EQ(video.vpel, 18);
-    // One vertical retrace per frame step: 59 steps at 70 frames a second.
-    EXPECT_GE(elapsed, 57 * 1000 / 70);
-    EXPECT_LE(elapsed, 61 * 1000 / 70 + 1);
+    EXPECT_EQ(pc_crt_start_address(), c.end_start);
+    EXPECT_EQ(screen.start_addr, c.end_start);
+    EXPECT_EQ(pc_crtc_register(0x08), c.end_row_scan);
+    EXPECT_EQ(video.vpel, c.vpel);
+    // One vertical retrace of the 70 Hz frame per step.
+    EXPECT_GE(elapsed, (c.frames - 1) * 1000 / 70);
+    EXPECT_LE(elapsed, (c.frames + 1) * 1000 / 70 + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, SmoothScrollTable,
+                         ::testing::Values(SmoothCase{DisplayProfile::kEga, 14, 350, 1968, 12, 18, 59},
+                                           SmoothCase{DisplayProfile::kVga, 16, 400, 1968, 12, 18, 67}));
 
 TEST_F(ScrollTest, SmoothScrollContinuesFromTheSubRowOffset) {
     start_on(DisplayProfile::kEga);
