@@ -33,7 +33,7 @@ Read read_text(const std::string& content) {
 
 std::string row_text(const Row& r) { return std::string(r.data()); }
 
-TEST(LogFile, LogLineTakesTwoRowsAndItsSettingsGoIntoTheTable) {
+TEST(LoaderLogFile, LogLineTakesTwoRowsAndItsSettingsGoIntoTheTable) {
     LogLine l;
     l.freq = " 7.05000";
     std::string line = log_line(l);
@@ -53,7 +53,7 @@ TEST(LogFile, LogLineTakesTwoRowsAndItsSettingsGoIntoTheTable) {
     EXPECT_EQ(d[db_pos::kSynchro], 'F');
 }
 
-TEST(LogFile, CrLfAndLfFilesGiveTheSameTables) {
+TEST(LoaderLogFile, CrLfAndLfFilesGiveTheSameTables) {
     std::string lf, crlf;
     for (int i = 0; i < 7; ++i) {
         LogLine l;
@@ -75,7 +75,7 @@ TEST(LogFile, CrLfAndLfFilesGiveTheSameTables) {
     EXPECT_EQ(a.t->db, b.t->db);
 }
 
-TEST(LogFile, ShortMarkedLineCopiesItsLineEndAndZeroFill) {
+TEST(LoaderLogFile, ShortMarkedLineCopiesItsLineEndAndZeroFill) {
     std::string line = log_line({}).substr(0, 30);   // ends inside the frequency's neighbourhood
     Read r = read_text(line + "\n");
     ASSERT_EQ(r.t->chosen, 1);
@@ -85,7 +85,7 @@ TEST(LogFile, ShortMarkedLineCopiesItsLineEndAndZeroFill) {
     for (int i = 7; i < kDbRowSize; ++i) EXPECT_EQ(d[i], '\0') << i;
 }
 
-TEST(LogFile, RowLimits) {
+TEST(LoaderLogFile, RowLimits) {
     struct Case {
         const char* what;
         std::string content;
@@ -115,13 +115,13 @@ TEST(LogFile, RowLimits) {
     }
 }
 
-TEST(LogFile, LoneCrStaysACharacter) {
+TEST(LoaderLogFile, LoneCrStaysACharacter) {
     Read r = read_text("ab\rcd\n");
     ASSERT_EQ(r.t->rows, 1);
     EXPECT_EQ(row_text(r.t->data[0]), "ab\rcd\n");
 }
 
-TEST(LogFile, MarkOnlyAtColumn22) {
+TEST(LoaderLogFile, MarkOnlyAtColumn22) {
     std::string line = log_line({.marked = false});
     std::string elsewhere = line;
     elsewhere[21] = '+';
@@ -130,7 +130,7 @@ TEST(LogFile, MarkOnlyAtColumn22) {
     EXPECT_EQ(r.t->chosen, 0);
 }
 
-TEST(LogFile, ReadErrorIsReported) {
+TEST(LoaderLogFile, ReadErrorIsReported) {
     std::FILE* f = std::fopen(".", "r");
     ASSERT_NE(f, nullptr);
     auto t = std::make_unique<LogTables>();
