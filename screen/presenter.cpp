@@ -46,6 +46,7 @@ struct Shown {
 
 struct ViewState {
     bool enabled = true, blink = true, mono = false;
+    int cols = 80;
     bool cursor_visible = false;
     int cursor_col = 0, cursor_row = 0;
     std::array<std::uint8_t, 16> colours{};
@@ -244,6 +245,7 @@ ViewState state_of(const DisplayView& v) {
     s.enabled = v.enabled;
     s.blink = v.blink;
     s.mono = v.mono;
+    s.cols = v.cols;
     s.cursor_visible = v.cursor_visible && v.enabled;
     s.cursor_col = v.cursor_col;
     s.cursor_row = v.cursor_row;
@@ -303,7 +305,8 @@ void draw() {
     DisplayView v = pc_display();
     ViewState s = state_of(v);
     const bool full = !g.shadow_valid || s.enabled != g.shown_state.enabled || s.blink != g.shown_state.blink ||
-                      s.mono != g.shown_state.mono || s.colours != g.shown_state.colours;
+                      s.mono != g.shown_state.mono || s.cols != g.shown_state.cols ||
+                      s.colours != g.shown_state.colours;
     const int n = std::min(v.cols, kCols);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < n; ++c) {
@@ -315,6 +318,12 @@ void draw() {
                 was = now;
             }
         }
+    if (full)  // a 40-column mode leaves the rest of the 80 columns blank
+        for (int r = 0; r < kRows; ++r)
+            for (int c = n; c < kCols; ++c) {
+                mvwaddch(stdscr, r, c, ' ');
+                g.shadow[r * kCols + c] = Shown{};
+            }
     g.shown_state = s;
     g.shadow_valid = true;
     if (s.cursor_visible) {

@@ -224,6 +224,42 @@ TEST_F(Vga, PresetRowScanShiftsTheViewByRoundedRows) {
     EXPECT_EQ(pc_display().cells[0], 'S');
 }
 
+TEST(HardwareScroll, RowScanRoundsSoAScrolledPageComesToRestInPlace) {
+    // The closing screen's scroll from start address 48 (350 lines on an
+    // EGA, 400 on a VGA, steps of 6) ends at 1968 with row scan 12: rounded,
+    // one whole row more, so page 1 stands exactly in place.
+    struct Case {
+        DisplayProfile profile;
+        int start, scan;
+    };
+    for (Case c : {Case{DisplayProfile::kEga, 1968, 12}, Case{DisplayProfile::kVga, 1968, 12}}) {
+        VirtualPc pc(c.profile);
+        pokeb(0xB800, 4096, 'T');  // first cell of page 1 = start address 2048
+        outpw(0x3D4, std::uint16_t((c.start >> 8) << 8 | 0x0C));
+        outpw(0x3D4, std::uint16_t((c.start & 0xFF) << 8 | 0x0D));
+        outpw(0x3D4, std::uint16_t(c.scan << 8 | 0x08));
+        DisplayView v = pc_display();
+        EXPECT_EQ(v.row_offset, 1);
+        EXPECT_EQ(v.cells[(48 - 48) * 2], 'T') << "page 1 shown from its first cell";
+        EXPECT_EQ(v.cells, pc_memory() + 0xB8000 + 4096);
+    }
+}
+
+TEST_F(Vga, DisplayViewFollowsTheCursorOfTheShownPageOnly) {
+    call10(0x0200, 0x0000, 0, 0x0304);
+    call10(0x0200, 0x0100, 0, 0x0506);
+    DisplayView v = pc_display();
+    EXPECT_EQ(v.cursor_col, 4);
+    EXPECT_EQ(v.cursor_row, 3);
+    call10(0x0501);
+    v = pc_display();
+    EXPECT_EQ(v.cursor_col, 6);
+    EXPECT_EQ(v.cursor_row, 5);
+    EXPECT_TRUE(v.cursor_visible);
+    outpw(0x3D4, 0x500C);  // start address far away: the cursor is off the view
+    EXPECT_FALSE(pc_display().cursor_visible);
+}
+
 TEST_F(Vga, AttributeControllerKeepsPelPanning) {
     inp(0x3DA);  // resets the flip-flop
     outp(0x3C0, 0x33);
