@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
     kbd::script_key_after(static_cast<std::int64_t>(seconds * 1000), kbd::kEsc);
 
     const std::int64_t t0 = pump::now_ms();
-    const double c0 = cpu_seconds();
+    const double cpu0 = cpu_seconds();
     const auto sleeps0 = pump::sleeps();
     poll_rad();
-    const double c1 = cpu_seconds();
+    const double cpu1 = cpu_seconds();
     const std::int64_t t1 = pump::now_ms();
     const auto sleeps1 = pump::sleeps();
     kbd::clear_keys();
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     const double wall = static_cast<double>(t1 - t0) / 1000.0;
     BENCH_PRINT("bench_panel_idle: poll_rad waited %.2f s of real time, used %.3f s CPU = %.3f%% of one core "
                 "(goal < 1%%), %llu sleeping pump passes\n",
-                wall, c1 - c0, wall > 0 ? 100.0 * (c1 - c0) / wall : 0.0,
+                wall, cpu1 - cpu0, wall > 0 ? 100.0 * (cpu1 - cpu0) / wall : 0.0,
                 static_cast<unsigned long long>(sleeps1 - sleeps0));
     return 0;
 }

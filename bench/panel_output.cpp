@@ -19,8 +19,8 @@
 namespace {
 
 // Two records that differ only in the mode (LSB / USB at 2.3 kHz).
-const std::string kLsb = "*12 02002  14.23000 mHz\r\n";
-const std::string kUsb = "*12 0200:  14.23000 mHz\r\n";
+const std::string kLsb = "*12 00020  14.23000 mHz\r\n";
+const std::string kUsb = "*12 000:0  14.23000 mHz\r\n";
 
 // Runs the poll until `done`, checking it on every pump pass.
 template <typename F>
@@ -65,10 +65,12 @@ int main(int argc, char** argv) {
     presenter::flush();
     const auto mode_change = presenter::bytes_written() - m0;
 
-    // Latency: inject, then note when the presenter sends the change.
+    // Latency: inject, then note when the presenter sends the change.  The
+    // clock goes first, so only the record changes the screen.
+    deinstall_int1c_(p_clock);
     std::vector<double> latency;
     for (int i = 0; i < samples; ++i) {
-        const std::string& rec = i % 2 ? kLsb : kUsb;
+        const std::string& rec = i % 2 ? kUsb : kLsb;
         const auto before = presenter::bytes_written();
         const std::int64_t t0 = pump::now_ms();
         std::int64_t t1 = -1;
