@@ -286,52 +286,67 @@ int get_selection(WINDOW* w) {
     }
 }
 
-int popup_def_(POPUP* pop, int op, int code, int value) {
-    if (pop == nullptr) return -1;
-    if (code < 1 || code > 27 || code == 25) return -1;
-    if (op != 1 && op != 2) return 0;
-    const bool set = op == 1;
-    const int byte = value & 0xFF;
+namespace {
+
+// The field a popup_def_ code names: an int or an unsigned, stored as a
+// byte or as a whole word.  NULL when the record it lies in is missing.
+struct DefField {
+    int* i = nullptr;
+    unsigned* u = nullptr;
+    bool byte = false;
+};
+
+DefField def_field(POPUP* pop, int code) {
     COLORS* c = pop->p_colors;
     BORDER* b = pop->p_border;
     SHADOW* s = pop->p_shadow;
     MENU_KEYS* k = pop->p_keys;
-    // The record a code points into must exist; a missing one answers -1.
-    auto colour = [&](int& f) { return c == nullptr ? -1 : set ? (f = byte, 0) : f; };
-    auto key = [&](int& f) { return k == nullptr ? -1 : set ? (f = value, 0) : f; };
-    auto ubyte = [&](unsigned& f) {
-        return set ? (f = static_cast<unsigned>(byte), 0) : static_cast<int>(f);
-    };
     switch (code) {
-        case 1: return colour(c != nullptr ? c->fc : value);
-        case 2: return colour(c != nullptr ? c->bc : value);
-        case 3: return colour(c != nullptr ? c->hchfc : value);
-        case 4: return colour(c != nullptr ? c->bfc : value);
-        case 5: return colour(c != nullptr ? c->bbc : value);
+        case 1: return {c ? &c->fc : nullptr, nullptr, true};
+        case 2: return {c ? &c->bc : nullptr, nullptr, true};
+        case 3: return {c ? &c->hchfc : nullptr, nullptr, true};
+        case 4: return {c ? &c->bfc : nullptr, nullptr, true};
+        case 5: return {c ? &c->bbc : nullptr, nullptr, true};
         case 6:
-        case 7: return colour(c != nullptr ? c->icfc : value);
-        case 8: return b == nullptr ? -1 : ubyte(b->fc);
-        case 9: return b == nullptr ? -1 : ubyte(b->bc);
-        case 10: return b == nullptr ? -1 : ubyte(b->hch);
-        case 11: return b == nullptr ? -1 : ubyte(b->vch);
-        case 12: return set ? (pop->tfc = byte, 0) : pop->tfc;
-        case 13: return set ? (pop->tbc = byte, 0) : pop->tbc;
-        case 14: return set ? (pop->tcol = static_cast<unsigned>(value), 0) : static_cast<int>(pop->tcol);
-        case 15: return s == nullptr ? -1 : set ? (s->type = value, 0) : s->type;
-        case 16: return s == nullptr ? -1 : ubyte(s->color);
-        case 17: return set ? (pop->bch = byte, 0) : pop->bch;
-        case 18:
-            return set ? (pop->max_item = static_cast<unsigned>(value), 0) : static_cast<int>(pop->max_item);
-        case 19: return set ? (pop->nod = static_cast<unsigned>(value), 0) : static_cast<int>(pop->nod);
-        case 20: return key(k != nullptr ? k->topkey : value);
-        case 21: return key(k != nullptr ? k->bottomkey : value);
-        case 22: return key(k != nullptr ? k->upkey : value);
-        case 23: return key(k != nullptr ? k->downkey : value);
-        case 24: return key(k != nullptr ? k->selectkey : value);
-        case 26: return key(k != nullptr ? k->pgupkey : value);
-        case 27: return key(k != nullptr ? k->pgdnkey : value);
-        default: return -1;
+        case 7: return {c ? &c->icfc : nullptr, nullptr, true};
+        case 8: return {nullptr, b ? &b->fc : nullptr, true};
+        case 9: return {nullptr, b ? &b->bc : nullptr, true};
+        case 10: return {nullptr, b ? &b->hch : nullptr, true};
+        case 11: return {nullptr, b ? &b->vch : nullptr, true};
+        case 12: return {&pop->tfc, nullptr, true};
+        case 13: return {&pop->tbc, nullptr, true};
+        case 14: return {nullptr, &pop->tcol, false};
+        case 15: return {s ? &s->type : nullptr, nullptr, false};
+        case 16: return {nullptr, s ? &s->color : nullptr, true};
+        case 17: return {&pop->bch, nullptr, true};
+        case 18: return {nullptr, &pop->max_item, false};
+        case 19: return {nullptr, &pop->nod, false};
+        case 20: return {k ? &k->topkey : nullptr, nullptr, false};
+        case 21: return {k ? &k->bottomkey : nullptr, nullptr, false};
+        case 22: return {k ? &k->upkey : nullptr, nullptr, false};
+        case 23: return {k ? &k->downkey : nullptr, nullptr, false};
+        case 24: return {k ? &k->selectkey : nullptr, nullptr, false};
+        case 26: return {k ? &k->pgupkey : nullptr, nullptr, false};
+        case 27: return {k ? &k->pgdnkey : nullptr, nullptr, false};
+        default: return {};
     }
+}
+
+}  // namespace
+
+int popup_def_(POPUP* pop, int op, int code, int value) {
+    if (pop == nullptr || code < 1 || code > 27 || code == 25) return -1;
+    if (op != 1 && op != 2) return 0;
+    // The record a code points into must exist; a missing one answers -1.
+    const DefField d = def_field(pop, code);
+    if (d.i == nullptr && d.u == nullptr) return -1;
+    if (op == 2) return d.i != nullptr ? *d.i : static_cast<int>(*d.u);
+    const int v = d.byte ? (value & 0xFF) : value;
+    if (d.i != nullptr)
+        *d.i = v;
+    else
+        *d.u = static_cast<unsigned>(v);
+    return 0;
 }
 
 }  // namespace winlib
