@@ -165,6 +165,18 @@ struct Editor {
     }
 };
 
+// The movement keys of the bindings, in the order they are tested.
+struct Movement {
+    int MENU_KEYS::*key;
+    void (Editor::*move)();
+};
+
+constexpr Movement kMovements[] = {
+    {&MENU_KEYS::left_key, &Editor::left},        {&MENU_KEYS::right_key, &Editor::right},
+    {&MENU_KEYS::bol_key, &Editor::line_start},   {&MENU_KEYS::eol_key, &Editor::line_end},
+    {&MENU_KEYS::nw_key, &Editor::next_word},     {&MENU_KEYS::pw_key, &Editor::previous_word},
+};
+
 }  // namespace
 
 void adjust_cursor_size_() {
@@ -234,23 +246,19 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
         }
 
         bool leave = false;
+        bool moved = false;
         if (in_list(keys->exitkeys, k)) {
             f->lastkey = k;
             leave = true;
-        } else if (bound(keys->left_key, k)) {
-            e.left();
-        } else if (bound(keys->right_key, k)) {
-            e.right();
-        } else if (bound(keys->bol_key, k)) {
-            e.line_start();
-        } else if (bound(keys->eol_key, k)) {
-            e.line_end();
-        } else if (bound(keys->nw_key, k)) {
-            e.next_word();
-        } else if (bound(keys->pw_key, k)) {
-            e.previous_word();
-        } else if (k == kDeleteKey) {
-            c = ' ';
+        } else {
+            for (const Movement& m : kMovements) {
+                if (bound(keys->*m.key, k)) {
+                    (e.*m.move)();
+                    moved = true;
+                    break;
+                }
+            }
+            if (!moved && k == kDeleteKey) c = ' ';
         }
 
         if (!leave && c != 0) {
