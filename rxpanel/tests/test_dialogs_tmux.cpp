@@ -84,7 +84,9 @@ TEST(DialogsInATerminal, FrequencyLogHelpAndTheClosingScreen) {
     const fs::path dir = tmpl;
     {
         Terminal t(dir);
-        const std::string script = std::string("env LC_ALL=C.UTF-8 TERM=screen sh -c 'echo shell-before; ") +
+        // ncurses, drawing into the presenter's pipe, takes the terminal's
+        // size from the environment.
+        const std::string script = std::string("env LC_ALL=C.UTF-8 TERM=screen LINES=25 COLUMNS=80 sh -c 'echo shell-before; ") +
                                    R8SIM_PROGRAM + " --trace trace.txt -- " + RXPANEL_PROGRAM +
                                    "; echo rc=$? > rc.txt; stty -a > stty.txt; sleep 60'";
         ASSERT_TRUE(t.start(script));
@@ -116,6 +118,10 @@ TEST(DialogsInATerminal, FrequencyLogHelpAndTheClosingScreen) {
 
         t.keys("M-x");
         EXPECT_TRUE(t.await("Press Any Key to Continue")) << t.pane();
+        // Rolled in, the closing screen comes to rest exactly in place.
+        EXPECT_TRUE(t.wait_for([&] { return t.line(23).find("Press Any Key to Continue") == 27; })) << t.pane();
+        EXPECT_NE(t.line(7).find(" ** KORVANE **"), std::string::npos) << t.pane();
+        EXPECT_EQ(t.line(6).find("\u2500"), 2u) << t.pane();
         t.keys("Space");
         ASSERT_TRUE(t.wait_for([&] { return fs::exists(dir / "stty.txt"); })) << t.pane();
         EXPECT_TRUE(t.wait_for([&] { return slurp(dir / "stty.txt").find("icanon") != std::string::npos; }));
