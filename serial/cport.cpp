@@ -92,6 +92,18 @@ struct Port {
 
 Port g;
 
+// The kit's operations run a pump pass so that polling code sees what has
+// arrived; called again from inside that pass (a per-pass check that asks
+// for ComLenTx, say) they do not start another one.
+int g_serving = 0;
+
+void serve() {
+    if (g_serving) return;
+    ++g_serving;
+    pump::poll_once();
+    --g_serving;
+}
+
 int tcsetattr_retry(int fd, const termios& t) {
     int r;
     do r = tcsetattr(fd, TCSANOW, &t);
@@ -318,19 +330,19 @@ int ComHandshake(unsigned char type, unsigned threshold) {
 int ComPutc(int c) {
     if (g.fd < 0) return -1;
     if (g.tx.space() == 0) {
-        pump::poll_once();
+        serve();
         if (g.fd < 0 || g.tx.space() == 0) return -1;
     }
     const auto b = static_cast<std::uint8_t>(c);
     g.tx.push(&b, 1);
-    pump::poll_once();
+    serve();
     arm_pace_timer();
     return 0;
 }
 
 int ComGetc() {
     if (g.fd < 0) return 0;
-    pump::poll_once();
+    serve();
     if (g.rx.empty()) return 0;
     const int c = g.rx.pop();
     update_hold();
@@ -341,7 +353,7 @@ char* ComGets(char* buf, int count, int end) {
     if (!buf || count < 0) return buf;
     int n = 0;
     if (g.fd >= 0) {
-        pump::poll_once();
+        serve();
         const bool has_end = end >= 0 && end <= 255;
         while (n < count && !g.rx.empty()) {
             const std::uint8_t c = g.rx.pop();
@@ -356,13 +368,13 @@ char* ComGets(char* buf, int count, int end) {
 
 unsigned ComLenRx() {
     if (g.fd < 0) return 0;
-    pump::poll_once();
+    serve();
     return static_cast<unsigned>(g.rx.size());
 }
 
 unsigned ComLenTx() {
     if (g.fd < 0) return 0;
-    pump::poll_once();
+    serve();
     return static_cast<unsigned>(g.tx.size());
 }
 

@@ -38,14 +38,24 @@ struct Pace {
     }
 };
 
-void trace_byte(FILE* f, std::int64_t ms, const char* dir, std::uint8_t b) {
-    char shown[8];
-    if (b == '\r') std::snprintf(shown, sizeof shown, "CR");
-    else if (b == '\n') std::snprintf(shown, sizeof shown, "LF");
-    else if (b >= 0x20 && b < 0x7F) std::snprintf(shown, sizeof shown, "'%c'", b);
-    else std::snprintf(shown, sizeof shown, "-");
-    std::fprintf(f, "%8lld.%03lld %s %02X %s\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
-                 dir, b, shown);
+// One trace line: time in seconds since the start, direction, the bytes
+// as a C string literal.
+void trace_line(FILE* f, std::int64_t ms, const char* dir, std::string_view bytes) {
+    std::string shown;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == '\r') shown += "\\r";
+        else if (b == '\n') shown += "\\n";
+        else if (b == '"' || b == '\\') (shown += '\\') += ch;
+        else if (b >= 0x20 && b < 0x7F) shown += ch;
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            shown += hex;
+        }
+    }
+    std::fprintf(f, "%8lld.%03lld %s \"%s\"\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 dir, shown.c_str());
 }
 
 }  // namespace
@@ -64,6 +74,25 @@ struct PtySim::Impl {
     Pace read_pace, write_pace;
     bool env_set = false;
     std::optional<std::string> old_env;
+    // Received bytes are traced a command line at a time (up to CR, or
+    // until an answer goes out), stamped with the time of the first.
+    std::string trace_in;
+    std::int64_t trace_in_ms = 0;
+
+    std::int64_t elapsed() const { return pump::now_ms() - start_ms; }
+
+    void trace_received(std::uint8_t b) {
+        if (!opt.trace) return;
+        if (trace_in.empty()) trace_in_ms = elapsed();
+        trace_in += static_cast<char>(b);
+        if (b == '\r' || trace_in.size() >= 64) flush_trace();
+    }
+
+    void flush_trace() {
+        if (!opt.trace || trace_in.empty()) return;
+        trace_line(opt.trace, trace_in_ms, "in ", trace_in);
+        trace_in.clear();
+    }
 
     explicit Impl(Options o) : rx(o), opt(o) {}
 
@@ -104,7 +133,7 @@ struct PtySim::Impl {
             if (got <= 0) return;  // nothing more now (no hang-up: we hold a slave open)
             if (opt.paced) read_pace.spend(static_cast<std::size_t>(got));
             for (ssize_t i = 0; i < got; ++i) {
-                if (opt.trace) trace_byte(opt.trace, pump::now_ms() - start_ms, "in ", buf[i]);
+                trace_received(buf[i]);
                 received += static_cast<char>(buf[i]);
                 out += rx.feed(buf[i]);
             }
@@ -120,9 +149,10 @@ struct PtySim::Impl {
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return;
             if (opt.paced) write_pace.spend(static_cast<std::size_t>(put));
-            if (opt.trace)
-                for (ssize_t i = 0; i < put; ++i)
-                    trace_byte(opt.trace, pump::now_ms() - start_ms, "out", static_cast<std::uint8_t>(out[i]));
+            if (opt.trace) {
+                flush_trace();
+                trace_line(opt.trace, elapsed(), "out", std::string_view(out).substr(0, static_cast<std::size_t>(put)));
+            }
             out.erase(0, static_cast<std::size_t>(put));
             n = may_write();
         }
@@ -146,6 +176,7 @@ struct PtySim::Impl {
     }
 
     void close_fds() {
+        flush_trace();
         if (watch) pump::unwatch(watch);
         if (timer) pump::cancel(timer);
         watch = timer = 0;

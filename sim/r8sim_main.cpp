@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
     // COMMAND has finished with the terminal by now.
     if (!a.channels_path.empty() && !sim.receiver().save_channels(a.channels_path))
         std::fprintf(stderr, "r8sim: cannot save the channels to %s\n", a.channels_path.c_str());
+    sim.hang_up();  // the last trace line goes out before the file closes
     if (trace) std::fclose(trace);
     return code;
 }

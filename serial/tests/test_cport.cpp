@@ -400,11 +400,10 @@ TEST_F(Kit, DeviceThatVanishesIsAFailedPort) {
     ASSERT_EQ(open_com1(), 0);
     ComPutc('R');
     a.close_all();  // the far side goes: hang-up, EIO
-    for (int i = 0; i < 20 && ComIsOpen(); ++i) {
+    EXPECT_TRUE(pump_until([] {
         ComPutc('A');
-        pump::wait(5);
-    }
-    EXPECT_FALSE(ComIsOpen());
+        return !ComIsOpen();
+    }));
     expect_harmless();
     const auto slept = pump::sleeps();
     pump::wait(50);

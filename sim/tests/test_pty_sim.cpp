@@ -145,10 +145,9 @@ TEST_F(SimLink, TraceRecordsBothDirectionsWithTimes) {
     char line[128];
     while (std::fgets(line, sizeof line, trace)) text += line;
     std::fclose(trace);
-    EXPECT_NE(text.find("in  49 'I'"), std::string::npos) << text;
-    EXPECT_NE(text.find("in  0D CR"), std::string::npos);
-    EXPECT_NE(text.find("out 52 'R'"), std::string::npos);
-    EXPECT_NE(text.find("out 0A LF"), std::string::npos);
+    EXPECT_NE(text.find("in  \"ID\\r\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("out \"R8\\r\\n\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(".") , 8u) << "seconds and milliseconds since the start";
 }
 
 // With pacing, 960 characters a second each way: the program's own

@@ -88,8 +88,9 @@ TEST(R8simProgram, NoAckAndTraceOptions) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "R8\r\n");
     const std::string t = read_file(trace);
-    EXPECT_NE(t.find("in  4D 'M'"), std::string::npos) << t;
-    EXPECT_NE(t.find("out 38 '8'"), std::string::npos) << t;
+    EXPECT_NE(t.find("in  \"M1\\r\"\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("in  \"ID\\r\"\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("out \"R8\\r\\n\"\n"), std::string::npos) << t;
     std::remove(trace.c_str());
 }
 
