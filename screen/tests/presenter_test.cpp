@@ -364,6 +364,24 @@ TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
     }
 }
 
+TEST_F(PtyTerminal, NormalExitGivesTheTerminalBack) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!start()) _exit(3);
+        std::exit(0);  // without stop(): the exit handler gives the terminal back
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_TRUE(wait_for("\x1b[?1049l"));
+}
+
 TEST_F(PtyTerminal, TerminalKeysReachTheKeyboard) {
     VirtualPc pc;
     ASSERT_TRUE(start());
