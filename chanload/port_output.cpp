@@ -68,4 +68,5 @@ int PortOutput::channels_sent() const {
 }
 
 bool PortOutput::drained() const { return sent_ == wanted_; }
+
 }  // namespace chanload
