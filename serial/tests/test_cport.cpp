@@ -423,6 +423,23 @@ TEST_F(Kit, VanishingWhileIdleIsNoticed) {
     expect_harmless();
 }
 
+TEST_F(Kit, QueriesFromInsideAPumpPassDoNotNestPasses) {
+    ASSERT_EQ(open_com1(), 0);
+    int calls = 0;
+    const pump::WatchId check = pump::every_pass([&] {  // a per-pass check that asks the kit
+        ++calls;
+        ComLenTx();
+        ComLenRx();
+        ComGetc();
+    });
+    ComPutc('x');
+    pump::wait(5);
+    pump::unwatch(check);
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 10) << "each pass runs the check once";
+    EXPECT_EQ(a.read_some(), "x");
+}
+
 TEST_F(Kit, NoModemLinesOnAPty) {
     ASSERT_EQ(open_com1(), 0);
     EXPECT_EQ(ComStatus(), 0);
