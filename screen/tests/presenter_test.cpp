@@ -245,7 +245,8 @@ TEST_F(PtyTerminal, WithoutUnicodeBoxCharactersUseTheLineDrawingSet) {
     poke_cell(11, 10, 0x82, 0x07);  // e acute
     presenter::flush();
     const std::string out = seen();
-    EXPECT_NE(out.find('q'), std::string::npos) << "ACS horizontal line";
+    EXPECT_NE(out.find("\x1b(0"), std::string::npos) << "the line-drawing set";
+    EXPECT_NE(out.find('q'), std::string::npos) << "its horizontal line";
     EXPECT_NE(out.find('e'), std::string::npos);
     EXPECT_EQ(out.find("\xe2"), std::string::npos) << "no UTF-8";
 }
