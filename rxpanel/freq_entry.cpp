@@ -25,8 +25,10 @@ constexpr int kDisplayCol = 56, kDisplayRow = 5;  // the panel's frequency value
 
 }  // namespace
 
+// The field's error routine: the error box, whatever the key.
 int u_err(FIELD*, int*) { return entry_error_box(); }
 
+// Key F: the entry, the frequency command, the status request and the poll.
 void freq() {
     if (!edit_entry_box(freq_box, frec)) return;
 
@@ -36,9 +38,7 @@ void freq() {
     r8::key_pass_through();
     CheckStatus();
     // The point is the command's own; the field's second point is not sent.
-    // A position the operator did not type holds a blank.
-    auto at = [](int i) { return frec[i] != '\0' ? frec[i] : ' '; };
-    const char dd_ddddd[8] = {at(0), at(1), '.', at(2), at(3), at(4), at(5), at(6)};
+    const char dd_ddddd[8] = {frec[0], frec[1], '.', frec[2], frec[3], frec[4], frec[5], frec[6]};
     r8::send(r8::cmd::frequency({dd_ddddd, sizeof dd_ddddd}));
     hide_window(freq_box.w);
 

@@ -50,6 +50,7 @@ bool make_box(EntryBox& box) {
     return true;
 }
 
+// The box's text format, its exit and neutral keys and its key bindings.
 void set_records(EntryBox& box) {
     box.form = FORMAT{};
     box.form.f_raw = 0;

@@ -19,17 +19,16 @@ EntryBox channel_box{
 
 }  // namespace
 
+// The field's error routine: the error box, whatever the key.
 int u_err_mem(FIELD*, int*) { return entry_error_box(); }
 
+// ALT-L: the two characters of the channel into memch.  A position not
+// typed holds a blank, which is what is stored for it; so is a box that
+// could not be made.
 int mem_ch() {
     char typed[4] = {' ', ' ', '\0', '\0'};
-    if (edit_entry_box(channel_box, typed)) {
-        hide_window(channel_box.w);
-    } else {
-        typed[0] = typed[1] = ' ';
-    }
-    // A position not typed holds a blank, which is what is stored for it.
-    memch[0] = static_cast<unsigned char>(typed[0] != '\0' ? typed[0] : ' ');
-    memch[1] = static_cast<unsigned char>(typed[1] != '\0' ? typed[1] : ' ');
+    if (edit_entry_box(channel_box, typed)) hide_window(channel_box.w);
+    memch[0] = static_cast<unsigned char>(typed[0]);
+    memch[1] = static_cast<unsigned char>(typed[1]);
     return memch[0];
 }

@@ -61,16 +61,18 @@ void report_log_failure(const char* text) {
 
     // Put back what the message covered, cell by cell, on the current path.
     for (int i = 0; i < len; ++i) {
-        char ch[2] = {saved[static_cast<std::size_t>(i) * 2], '\0'};
+        const auto ch = static_cast<unsigned char>(saved[static_cast<std::size_t>(i) * 2]);
         const auto att = static_cast<unsigned char>(saved[static_cast<std::size_t>(i) * 2 + 1]);
-        prints(col + i, kStatusRow, att & 0x0F, att >> 4, ch);
+        printc(col + i, kStatusRow, att & 0x0F, att >> 4, ch);
     }
 }
 
 }  // namespace
 
+// The memo field's error routine: the error box, whatever the key.
 int u_err_note(FIELD*, int*) { return entry_error_box(); }
 
+// ALT-D, first part: the memo into notes and onto the panel.
 int note() {
     char typed[kMemoLength + 4] = {};
     const bool edited = edit_entry_box(memo_box, typed);
@@ -82,6 +84,8 @@ int note() {
     return hide_window(memo_box.w);
 }
 
+// ALT-D, after the status request: logs every record that arrives until a
+// key is pressed; the key stays for the key loop.
 char filepoll() {
     for (;;) {
         if (key_waiting()) return 0;
@@ -144,6 +148,7 @@ LogResult append_qsl_line(const char* path, std::string_view line) {
     return ok ? LogResult::kWritten : LogResult::kWriteFailed;
 }
 
+// One record into QSL.LOG with the system's date and time and the memo.
 void getfileinfo(const char* record) {
     dosdate_t d{};
     dostime_t t{};

@@ -124,6 +124,40 @@ TEST_F(FreqEntry, MaskIsEmptyAtEveryOpening) {
     EXPECT_EQ(run(), 0);
 }
 
+// With every window identifier taken, the entry box made before still
+// opens, and the help page, made per showing, is left out without harm.
+TEST_F(FreqEntry, FullWindowTableKeepsTheBoxAndSkipsTheHelpPage) {
+    sim();
+    std::vector<WINDOW*> taken;
+    drive().keys("F");
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        take_received();
+        for (;;) {
+            WINDOW* w = nullptr;
+            if (create_window(&w, 1, 1) <= 0) break;
+            taken.push_back(w);
+        }
+        EXPECT_FALSE(taken.empty());
+    });
+    drive().keys("F");
+    drive().then([&] { EXPECT_EQ(text(3, 5, 10), "Frequency:"); });
+    drive().keys("09");
+    drive().key(kbd::kEnter);
+    drive().then([&] { EXPECT_EQ(take_received(), "F09.      \rRA\r"); });
+    drive().key(kbd::kF1);
+    drive().then([&] {
+        EXPECT_NE(text(31, 1, 17), "KORVANE HELP FILE");
+        EXPECT_EQ(take_received(), "RA\r");
+        for (WINDOW*& w : taken) free_window_memory(&w);
+    });
+    drive().key(kbd::kF1);
+    drive().then([&] { EXPECT_EQ(text(31, 1, 17), "KORVANE HELP FILE"); });
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 class MemoryMode : public FreqEntry {};
 
 const std::string kModeText = "   MEMORY MODE   ";
