@@ -123,6 +123,23 @@ void pc_halt();
 
 // ---------------------------------------------------------------- display profiles
 
+// What each profile answers:
+//   VGA      1A00h: AL = 1Ah, BL = 08h, BH = 0.  12h/10h: BH = 0, BL = 3, CL = 9.
+//            BDA 87h = 60h, 85h = 16.  CRTC at 3D4h (3B4h in mode 7).  Modes 0-13h.
+//   EGA      no 1A00h.  12h/10h as the VGA.  BDA 87h = 60h (bit 3 clear), 85h = 14.
+//            CRTC at 3D4h; nothing at 3B4h.  Modes 0-6, 0Dh, 0Eh, 10h.
+//   CGA      no 1A00h, no EGA BIOS (BL stays 10h).  CRTC at 3D4h reads back;
+//            nothing at 3B4h (reads FFh).  Mode control 3D8h.  Modes 0-6.
+//   MDA      mode 7 only; CRTC at 3B4h reads back; 3BAh = F0h + retrace bits,
+//            bit 7 never changes.  Mode control 3B8h.
+//   Hercules as the MDA, but 3BAh bit 7 toggles on every read and bits 4-6
+//            read 001 (a Hercules Graphics Card Plus, RAM font); 3BFh accepted.
+// Input status (3DAh / 3BAh): bit 3 is the vertical retrace of a 70 Hz
+// frame on the pump's clock (the last 1/14 of each frame), bit 0 is set
+// during it and toggles on alternate reads otherwise.  A caller that keeps
+// reading with bit 3 unchanged (1024 reads; 65536 on MDA and Hercules,
+// whose port the Hercules test reads 32768 times; 8 during a retrace) is
+// put to sleep in the pump until bit 3 changes, so retrace waits cost no CPU.
 enum class DisplayProfile {
     kVga,       // VGA with analog colour display (default)
     kEga,       // EGA with enhanced colour display
