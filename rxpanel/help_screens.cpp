@@ -59,6 +59,7 @@ constexpr int kMaxFrameCols = (kRowBufferBytes - 2) / 2;
 
 }  // namespace
 
+// F1: the help page over the whole screen until a key is pressed.
 void r8help() {
     init_video();
     if (cga.active) SNOW = 1;
@@ -88,6 +89,8 @@ void r8help() {
     curs(1);
 }
 
+// A frame straight into screen memory on the current output path; the
+// inside is not touched.  0, or -1 when the row buffer cannot be had.
 std::int16_t my_box(std::uint16_t fcol, std::uint16_t frow, std::uint16_t lcol, std::uint16_t lrow, std::uint16_t h,
                     std::uint16_t v, std::uint16_t fcolor, std::uint16_t bcolor) {
     const std::uint8_t* box = select_boxchar_(h, v);

@@ -55,6 +55,7 @@ constexpr std::array<TitleLine, 9> kTitleLines{{
     {23, "Press Any Key to Continue", false},
 }};
 
+// The rows and lines keep the widths the closing screen is laid out for.
 constexpr bool widths_hold() {
     for (auto row : kBanner)
         if (row.size() != kBannerWidth) return false;
@@ -64,6 +65,7 @@ constexpr bool widths_hold() {
 }
 static_assert(widths_hold(), "banner rows are 74 characters, credit lines 51");
 
+// A banner row in the PC's block characters.
 std::string block_text(std::string_view picture) {
     std::string out(picture);
     for (char& c : out)
@@ -74,6 +76,7 @@ std::string block_text(std::string_view picture) {
 
 }  // namespace
 
+// The closing screen's texts, centred on the write page.
 void print_title() {
     for (int i = 0; i < static_cast<int>(kBanner.size()); ++i)
         prints(-1, kBannerRow + i, red, blue, block_text(kBanner[i]).c_str());
@@ -83,6 +86,8 @@ void print_title() {
         prints(-1, line.row, line.credit ? yellow : lwhite, blue, std::string(line.text).c_str());
 }
 
+// Shows the closing screen until a key is pressed, then gives the start-up
+// video mode back.
 void r8final() {
     init_video();
     set_absolute_cursor_size(0, 0, 0);

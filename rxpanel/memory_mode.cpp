@@ -37,12 +37,14 @@ constexpr std::array<MemoryKey, 6> kMemoryKeys{{
     {kEscChar, MemoryAction::kLeave},
 }};
 
+// The table entry of a key, or null for a key memory mode ignores.
 const MemoryKey* find_key(int key) {
     for (const auto& k : kMemoryKeys)
         if (k.key == key) return &k;
     return nullptr;
 }
 
+// One of the two 17-character texts on the bottom frame line.
 void show_text(const char* text) { prints(kTextCol, kStatusRow, yellow, blue, text); }
 
 // Sends a command, then the status request, and follows the panel until a key.
@@ -73,6 +75,7 @@ void restore_frame_line() {
 
 }  // namespace
 
+// ALT-M: memory mode until Esc.
 void memory() {
     r8::key_pass_through();
     CheckStatus();
