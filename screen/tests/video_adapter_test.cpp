@@ -140,6 +140,26 @@ TEST_F(Vga, ScrollUpByRowsMovesTheRectangle) {
     EXPECT_EQ(screen_testing::attr_at(0, 1, 3), 0x47);
 }
 
+TEST_F(Vga, TeletypeWrapsScrollsAndObeysControlCharacters) {
+    call10(0x0200, 0, 0, 0x184E);  // row 24, column 78
+    for (char c : std::string_view("ab\rc\bd\ne")) call10(std::uint16_t(0x0E00 | std::uint8_t(c)));
+    // "a" at 78, "b" at 79 and the wrap scroll the screen up a row; CR back
+    // to column 0 of the new last row, "c", BS, "d" over it, LF scrolls, "e".
+    EXPECT_EQ(screen_testing::row_bytes(0, 22, 78, 2), "ab");
+    EXPECT_EQ(screen_testing::char_at(0, 0, 23), 'd');
+    EXPECT_EQ(screen_testing::char_at(0, 1, 24), 'e');
+    Regs r = call10(0x0300);
+    EXPECT_EQ(r.dh(), 24);
+    EXPECT_EQ(r.dl(), 2);
+}
+
+TEST_F(Vga, ScrollDownMovesRowsDownAndBlanksTheTop) {
+    pokeb(0xB800, (2 * 80 + 5) * 2, 'D');
+    call10(0x0701, 0x3000, 0x0200, 0x0A4F);
+    EXPECT_EQ(screen_testing::char_at(0, 5, 3), 'D');
+    EXPECT_EQ(screen_testing::cell(0, 5, 2), 0x3020);
+}
+
 TEST_F(Vga, PaletteBlinkAndFontInformation) {
     std::uint8_t regs17[17];
     for (int i = 0; i < 17; ++i) regs17[i] = 0;
@@ -279,14 +299,15 @@ struct ProfileCase {
     bool colour_crtc;  // a register at 3D4h reads back
     bool bit7_toggles;
     int ramfont_bits;  // 3BAh AND 30h
+    int font_height;   // 1130h CX; 0: no such service
 };
 
 const ProfileCase kProfiles[] = {
-    {DisplayProfile::kVga, "vga", true, true, 3, false, true, false, -1},
-    {DisplayProfile::kEga, "ega", false, true, 3, false, true, false, -1},
-    {DisplayProfile::kCga, "cga", false, false, 3, false, true, false, -1},
-    {DisplayProfile::kMda, "mda", false, false, 7, true, false, false, 0x30},
-    {DisplayProfile::kHercules, "hercules", false, false, 7, true, false, true, 0x10},
+    {DisplayProfile::kVga, "vga", true, true, 3, false, true, false, -1, 16},
+    {DisplayProfile::kEga, "ega", false, true, 3, false, true, false, -1, 14},
+    {DisplayProfile::kCga, "cga", false, false, 3, false, true, false, -1, 0},
+    {DisplayProfile::kMda, "mda", false, false, 7, true, false, false, 0x30, 0},
+    {DisplayProfile::kHercules, "hercules", false, false, 7, true, false, true, 0x10, 0},
 };
 
 class Profiles : public ::testing::TestWithParam<ProfileCase> {};
@@ -329,6 +350,11 @@ TEST_P(Profiles, AnswerAsTheHardwareWould) {
         EXPECT_EQ(inp(0x3BA) & 0x30, c.ramfont_bits);
     }
     EXPECT_EQ(pc_display().mono, c.mode == 7);
+    Regs font = call10(0x1130, 0x0000, 0x1234, 24);
+    EXPECT_EQ(font.dl(), 24);  // 25 rows, asked or not
+    EXPECT_EQ(font.cx, c.font_height ? c.font_height : 0x1234);
+    EXPECT_EQ(bda16(bda::kCrtcPort), c.mode == 7 ? 0x3B4 : 0x3D4);
+    EXPECT_EQ(bda8(bda::kEquipment) & 0x30, c.mode == 7 ? 0x30 : 0x20);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Profiles, ::testing::ValuesIn(kProfiles),
