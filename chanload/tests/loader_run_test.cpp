@@ -134,11 +134,13 @@ class LoaderRun : public ::testing::Test {
     void TearDown() override {
         pump::unwatch(frames_watch_);
         kbd::clear_keys();
+        ComClose();
         sim_.reset();
         for (int n = 1; n <= 4; ++n) unsetenv(("KORVANE_COM" + std::to_string(n)).c_str());
         unsetenv("KORVANE_COM_PACED");
         std::filesystem::current_path(old_dir_);
         std::filesystem::remove_all(dir_);
+        pump::use_real_clock();
     }
 
     // The simulator on COM1.  A paced line is paced at both ends: the kit
