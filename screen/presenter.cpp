@@ -184,37 +184,30 @@ void init_pairs() {
     }
 }
 
-// The line-drawing set for terminals without Unicode.
-chtype acs_of(std::uint8_t ch) {
-    switch (ch) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return ACS_BLOCK;
-    case 0x04: return ACS_DIAMOND;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0x18: case 0x1E: return ACS_UARROW;
-    case 0x19: case 0x1F: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
-    default: return 0;
-    }
-}
+// The line-drawing set for terminals without Unicode: code page 437
+// characters and the letter that names their ACS glyph (double lines as
+// single ones, the shades as the checker board, the blocks as the block).
+struct AcsGlyph {
+    std::uint8_t ch;
+    char acs;
+};
+constexpr AcsGlyph kAcsGlyphs[] = {
+    {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xD6, 'l'},
+    {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD4, 'm'},
+    {0xD9, 'j'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xC7, 't'},
+    {0xB4, 'u'}, {0xB9, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xD2, 'w'},
+    {0xC1, 'v'}, {0xCA, 'v'}, {0xCF, 'v'}, {0xD0, 'v'}, {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},
+    {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xDB, '0'}, {0xDC, '0'}, {0xDD, '0'}, {0xDE, '0'}, {0xDF, '0'},
+    {0xFE, '0'}, {0x04, '`'}, {0x07, '~'}, {0xF9, '~'}, {0xFA, '~'}, {0xF8, 'f'}, {0xF1, 'g'}, {0x18, '-'},
+    {0x1E, '-'}, {0x19, '.'}, {0x1F, '.'}, {0x1A, '+'}, {0x10, '+'}, {0x1B, ','}, {0x11, ','}, {0xF3, 'y'},
+    {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'},
+};
+
+constexpr std::array<char, 256> kAcsOf = [] {
+    std::array<char, 256> t{};
+    for (const AcsGlyph& a : kAcsGlyphs) t[a.ch] = a.acs;
+    return t;
+}();
 
 void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, const DisplayView& v) {
     CellLook l = look_of(ch, attr, v, g.colours);
@@ -235,8 +228,9 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, const Displ
         mvwadd_wch(stdscr, row, col, &cc);
         return;
     }
-    chtype c = (l.glyph == U' ') ? chtype(' ') : acs_of(ch);
-    if (c == 0) c = chtype(static_cast<unsigned char>(cp437_to_ascii(ch)));
+    chtype c = ' ';
+    if (l.glyph != U' ')
+        c = kAcsOf[ch] ? NCURSES_ACS(kAcsOf[ch]) : chtype(static_cast<unsigned char>(cp437_to_ascii(ch)));
     mvwaddch(stdscr, row, col, c | a | COLOR_PAIR(pair));
 }
 
