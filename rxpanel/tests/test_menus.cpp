@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "screen/pump.h"
 
 namespace paneltest {
 namespace {
@@ -170,6 +171,28 @@ TEST_P(MenuTest, BarWrapsAroundAndIgnoresPageKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuTest, ::testing::ValuesIn(kMenus),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A key pressed while a received byte waits goes to the receiver, not to
+// the menu: the mode menu looks once at opening.
+TEST_F(PanelTest, KeyPassThroughAtOpeningSendsTheKeyToTheReceiver) {
+    drive().then([&] {
+        sim().inject("\n");
+        for (int i = 0; i < 200 && r8::rx_waiting() == 0; ++i) pump::wait(5);
+        ASSERT_EQ(r8::rx_waiting(), 1u);
+        kbd::push_key(kbd::plain('M'));
+        kbd::push_key(kbd::plain('a'));
+    });
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "a");
+        EXPECT_EQ(r8::rx_waiting(), 0u);
+        EXPECT_EQ(text(kLeft + 1, kTop, 7), " MODES ");
+        EXPECT_EQ(attr(kLeft + 1, kTop + 1), kBarAttr);  // nothing picked
+    });
+    drive().key(kbd::kEsc);
+    drive().then([&] { EXPECT_EQ(take_received(), ""); });
+    drive().quit();
+    run();
+}
 
 // ---------------------------------------------------------------- power
 

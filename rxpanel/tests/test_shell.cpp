@@ -93,11 +93,46 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
         for (const NamedSlot& s : all_slots(true)) EXPECT_EQ(ch(s.slot.col, s.slot.row), ' ') << s.group;
         EXPECT_EQ(sim().received(), "");
         EXPECT_FALSE(cursor_visible());
+        // The clock in the title window (the virtual day starts at noon).
+        const std::string clock = text(1, 1, 8);
+        EXPECT_EQ(clock.substr(0, 3), "12:") << clock;
+        EXPECT_EQ(clock[5], ':') << clock;
+        EXPECT_EQ(attr(1, 1), kMarkAttr);
+        // The frame around the frequency group, drawn straight onto the screen.
+        EXPECT_EQ(ch(42, 4), 0xDA);
+        EXPECT_EQ(ch(71, 4), 0xBF);
+        EXPECT_EQ(ch(42, 10), 0xC0);
+        EXPECT_EQ(ch(71, 10), 0xD9);
+        EXPECT_EQ(attr(42, 4), kBrightAttr);
     });
     drive().quit();
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read_config(), std::string(1, '\0'));
     EXPECT_TRUE(cursor_visible());
+    // Shutdown let go of the port and the timer hook.
+    EXPECT_FALSE(ComIsOpen());
+    for (tick_handler h : a_isrs) EXPECT_EQ(h, nullptr);
+}
+
+TEST_F(PanelTest, F1LeavesThePowerIndicatorOnAndPolls) {
+    drive().keys("Rf");  // the panel shows the receiver off
+    drive().then([&] {
+        EXPECT_EQ(ch(33, 8), 0x04);
+        take_received();
+    });
+    drive().key(kbd::kF1);
+    drive().key(kbd::kEsc);  // closes the help page
+    drive().then([&] {
+        EXPECT_EQ(ch(33, 7), 0x04);
+        EXPECT_EQ(attr(33, 7), kMarkAttr);
+        EXPECT_EQ(ch(33, 8), ' ');
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+        EXPECT_EQ(take_received(), "RA\r");
+        // A receiver that is off does not answer: the panel text shows again.
+        EXPECT_EQ(text(56, 5, 10), "  .   .   ");
+    });
+    drive().quit();
+    run();
 }
 
 struct ConfigCase {
