@@ -46,14 +46,27 @@ struct HelpText {
     const char* text;
 };
 
-const std::vector<HelpText> kSomeLines = {
+// Every line of the page, the title and the bottom line centred.
+const std::vector<HelpText> kHelpLines = {
     {31, 1, "KORVANE HELP FILE"},
     {2, 2, "From the base menu, pressing the highlighted letters alone will activate the"},
+    {2, 3, "function. Pressing ESC from any additional function or additional menu will"},
+    {2, 4, "exit that function or menu. Some functions are activated by holding down the"},
     {2, 5, "ALT key while simultaneously pressing an additional key."},
     {3, 7, "ALT-C  -Changes the COM port. Possibilities are COM1 COM2 COM3 and COM4"},
+    {3, 8, "        The file R8INIT.IN1 must be in the same directory"},
+    {3, 9, "        If not, press ALT-C until correct. Then ALT-X to Exit and re-enter"},
+    {3, 10, "        program normally. Or ALT-S to suspend and SPACE to reset program."},
+    {3, 11, "ALT-D  -Saves current radio information to diskfile QSL.LOG"},
+    {3, 12, "        prompts for a short memo, pressing RETURN files the information."},
     {3, 13, "ALT-L  -Loads current radio setup to a memmory channel."},
+    {3, 14, "        Prompts for the channel you want."},
+    {3, 15, "        Pressing ENTER stuffs it to the radio and exits."},
+    {3, 16, "        ESC aborts the operation and returns to main menu."},
     {3, 17, "ALT-M  -Switches into memory mode. Pressing U or \x18 -up one channel."},
     {3, 18, "        Pressing D or \x19 -down one channel. ESC exits memory mode."},
+    {3, 19, "        Pressing G prompts for the memory channel and jumps to it directly."},
+    {3, 20, "ALT-S  -Suspends program control of the radio."},
     {3, 21, "        (Pressing the spacebar will resume program control of the radio."},
     {3, 22, "ALT-X  -Exits the program."},
     {23, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
@@ -68,10 +81,12 @@ TEST_F(HelpPage, ShowsItsTextsAndClosesAtTheFirstKeyCode) {
     });
     drive().key(kbd::kF1);
     drive().then([&] {
-        for (const HelpText& h : kSomeLines) {
+        for (const HelpText& h : kHelpLines) {
             EXPECT_EQ(text(h.col, h.row, static_cast<int>(std::strlen(h.text))), h.text) << h.row;
             EXPECT_EQ(attr(h.col, h.row), 0x1F) << h.row;
         }
+        EXPECT_EQ(text(1, 6, 78), std::string(78, ' '));
+        EXPECT_EQ(text(1, 23, 78), std::string(78, ' '));
         EXPECT_EQ(ch(0, 0), 0xC9);
         EXPECT_EQ(ch(79, 0), 0xBB);
         EXPECT_EQ(ch(0, 24), 0xC8);
