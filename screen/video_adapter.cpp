@@ -102,10 +102,42 @@ void set_bda16(std::uint16_t off, std::uint16_t v) {
     mem()[0x401 + off] = std::uint8_t(v >> 8);
 }
 
-DisplayProfile profile() { return pc_profile(); }
-bool is_vga() { return profile() == DisplayProfile::kVga; }
-bool is_ev() { return profile() == DisplayProfile::kVga || profile() == DisplayProfile::kEga; }
-bool is_mono_card() { return profile() == DisplayProfile::kMda || profile() == DisplayProfile::kHercules; }
+// What sets the display profiles apart.
+struct ProfileSpec {
+    DisplayProfile profile;
+    bool dcc_service;         // the VGA BIOS's display combination (1A00h) and switches 12h/34h, 36h
+    bool ega_bios;            // EGA information, palette and font services
+    bool mono_card;           // MDA or Hercules: mode 7 only, mode control at 3B8h
+    bool cga_mode_control;    // mode control at 3D8h
+    bool hercules;            // 3BAh bit 7 toggles, ID bits, configuration port 3BFh
+    std::uint8_t char_height; // scan lines of the text character cell
+    std::uint32_t modes;      // bit m: BIOS mode m is offered
+    std::uint8_t status_fixed;  // bits of the input-status port that always read set
+};
+
+constexpr std::uint32_t kVgaModes = 0x000FE0FF;  // 00h-07h, 0Dh-13h
+constexpr std::uint32_t kEgaModes = 0x0001607F;  // 00h-06h, 0Dh, 0Eh, 10h
+constexpr std::uint32_t kCgaModes = 0x0000007F;  // 00h-06h
+constexpr std::uint32_t kMonoModes = 0x00000080; // 07h
+
+constexpr ProfileSpec kProfiles[] = {
+    {DisplayProfile::kVga, true, true, false, false, false, 16, kVgaModes, 0x00},
+    {DisplayProfile::kEga, false, true, false, false, false, 14, kEgaModes, 0x00},
+    {DisplayProfile::kCga, false, false, false, true, false, 8, kCgaModes, 0x00},
+    {DisplayProfile::kMda, false, false, true, false, false, 14, kMonoModes, 0xF0},
+    {DisplayProfile::kHercules, false, false, true, false, true, 14, kMonoModes, 0x10},  // ID 001: HGC+
+};
+
+const ProfileSpec& spec() {
+    const DisplayProfile p = pc_profile();
+    for (const ProfileSpec& ps : kProfiles)
+        if (ps.profile == p) return ps;
+    return kProfiles[0];
+}
+
+bool is_vga() { return spec().dcc_service; }
+bool is_ev() { return spec().ega_bios; }
+bool is_mono_card() { return spec().mono_card; }
 
 int current_mode() { return bda8(bda::kVideoMode) & 0x7F; }
 const ModeInfo& mode_info() {
@@ -114,28 +146,9 @@ const ModeInfo& mode_info() {
 }
 bool mono_mode() { return mode_info().mono; }
 
-bool mode_supported(int m) {
-    if (m < 0 || m >= int(kModes.size()) || kModes[m].cols == 0) return false;
-    switch (profile()) {
-    case DisplayProfile::kVga: return true;
-    case DisplayProfile::kEga: return m != 7 && m <= 0x10 && m != 0x0F;
-    case DisplayProfile::kCga: return m <= 6;
-    case DisplayProfile::kMda:
-    case DisplayProfile::kHercules: return m == 7;
-    }
-    return false;
-}
+bool mode_supported(int m) { return m >= 0 && m < int(kModes.size()) && (spec().modes >> m & 1) != 0; }
 
-int char_height() {
-    switch (profile()) {
-    case DisplayProfile::kVga: return 16;
-    case DisplayProfile::kEga: return 14;
-    case DisplayProfile::kCga: return 8;
-    case DisplayProfile::kMda:
-    case DisplayProfile::kHercules: return 14;
-    }
-    return 16;
-}
+int char_height() { return spec().char_height; }
 
 // The CRT controller answers at 3D4h in colour modes, at 3B4h in mode 7.
 std::uint16_t crtc_port() { return mono_mode() ? 0x3B4 : 0x3D4; }
@@ -394,10 +407,10 @@ std::uint8_t read_status() {
         g.hsync = !g.hsync;  // horizontal retrace on alternate reads
         v = g.hsync ? 0x00 : 0x01;
     }
-    if (profile() == DisplayProfile::kMda) v |= 0xF0;
-    if (profile() == DisplayProfile::kHercules) {
+    v |= spec().status_fixed;
+    if (spec().hercules) {
         g.herc_vsync = !g.herc_vsync;
-        v |= std::uint8_t(0x10 | (g.herc_vsync ? 0x80 : 0x00));  // ID 001: Hercules Graphics Card Plus
+        if (g.herc_vsync) v |= 0x80;
     }
     return v;
 }
@@ -524,11 +537,11 @@ void outp(std::uint16_t port, std::uint8_t value) {
         g.crtc_index = value;
     } else if (port == crtc + 1) {
         g.crtc[g.crtc_index & 0x3F] = value;
-    } else if (port == 0x3D8 && profile() == DisplayProfile::kCga) {
+    } else if (port == 0x3D8 && spec().cga_mode_control) {
         write_mode_control(value);
     } else if (port == 0x3B8 && is_mono_card()) {
         write_mode_control(value);
-    } else if (port == 0x3BF && profile() == DisplayProfile::kHercules) {
+    } else if (port == 0x3BF && spec().hercules) {
         g.herc_config = value;
     } else if (port == 0x3C0 && is_ev()) {
         if (!g.attr_data_next) {
