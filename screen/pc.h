@@ -89,6 +89,9 @@ void int10(Regs& r);
 // BIOS keyboard service, interrupt 16h (functions 00h-02h and 10h-12h).
 // 00h/10h wait for a key (running the event pump meanwhile); 01h/11h peek
 // and, when nothing waits, let the pump sleep until the next event or tick.
+// On the virtual clock, a wait that passes an hour with no key and no
+// scripted key to come ends the program ("virtual clock: waiting for a key
+// that can never come"), so a test that forgot a key fails instead of hanging.
 void int16(Regs& r);
 
 // ---------------------------------------------------------------- ports
