@@ -5,6 +5,12 @@
 // The port word selects the port by its I/O base in the low 12 bits (3F8h
 // COM1, 2F8h COM2, 3E8h COM3, 2E8h COM4); the top 4 bits (interrupt vector)
 // are ignored.  COMn is the device named by $KORVANE_COMn, else /dev/ttyS(n-1).
+//
+// With $KORVANE_COM_PACED set (and not "0") when the port is opened, bytes
+// go to the device no faster than the line's character rate, as from a
+// UART's shift register: a simulator on a pseudo-terminal (which would
+// absorb tens of kilobytes at once) then shows the line's timing and the
+// transmit queue fills as it would on the real line.
 #pragma once
 
 // Handshake flags for ComHandshake.

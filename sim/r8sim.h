@@ -19,7 +19,9 @@ namespace r8sim {
 
 struct Options {
     bool acks = true;       // LF / CR LF / CR acknowledgements as the real receiver
-    bool paced = false;     // 960 characters a second each way (9600 bit/s 7E1)
+    bool paced = false;     // 960 characters a second each way (9600 bit/s 7E1); PtySim
+                            // also sets KORVANE_COM_PACED while it lives, so the
+                            // kit opened after it sends at the line's pace too
     FILE* trace = nullptr;  // every byte received and sent, with times
     double noise = 0;       // probability of injected line noise per answer
     unsigned seed = 1;
