@@ -3,6 +3,7 @@
 // read from the screen device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -183,6 +184,20 @@ TEST_F(ScreenOnly, MyBoxDoubleLines) {
     EXPECT_EQ(shown_attr(v, 0, 12), 0x1E);
 }
 
+TEST_F(ScreenOnly, MyBoxRowBufferHoldsAtMost131Columns) {
+    // On the paths that build a row, a wider frame would overrun the buffer:
+    // it is refused and nothing is drawn.
+    for (int path : {0, 1}) {
+        start(DisplayProfile::kVga);
+        BIOS = path;
+        SNOW = 1 - path;
+        const auto before = page(0);
+        EXPECT_EQ(my_box(0, 0, 131, 2, 's', 's', white, blue), -1) << path;
+        EXPECT_EQ(page(0), before) << path;
+        EXPECT_EQ(my_box(0, 0, 79, 2, 's', 's', white, blue), 0) << path;
+    }
+}
+
 // ---------------------------------------------------------------- closing screen
 
 class ClosingScreen : public ScreenOnly {
@@ -190,6 +205,7 @@ class ClosingScreen : public ScreenOnly {
     struct Seen {
         std::uint16_t start;
         std::uint8_t row_scan;
+        bool operator==(const Seen&) const = default;
     };
     // Runs r8final; at 5 s (virtual) takes what the display shows and
     // presses a key.
@@ -235,6 +251,20 @@ class ClosingScreen : public ScreenOnly {
         EXPECT_EQ(shown_attr(v, 32, 7), (blue << 4) | lwhite);
         EXPECT_EQ(shown_text(v, 0, 12, 80), std::string(80, ' '));
     }
+    // The frame steps of smooth_scroll(lines, 6) from start address 48 and
+    // row scan 0 with character rows of char_ht lines: what each writes.
+    static std::vector<Seen> frame_steps(int lines, int char_ht) {
+        std::vector<Seen> out;
+        for (int done = 0; done < lines; done += 6)
+            out.push_back({static_cast<std::uint16_t>(48 + done / char_ht * 80),
+                           static_cast<std::uint8_t>(done % char_ht)});
+        return out;
+    }
+    // What the display went through from the first step on.
+    std::vector<Seen> steps_seen() const {
+        auto first = std::find_if(seen_.begin(), seen_.end(), [](const Seen& s) { return s.start == 48; });
+        return {first, seen_.end()};
+    }
     void expect_restored() {
         EXPECT_EQ(peekb(bda::kSeg, bda::kActivePage), 0);
         EXPECT_EQ(pc_crt_start_address(), 0);
@@ -249,15 +279,13 @@ TEST_F(ClosingScreen, RollsInOnAVga) {
     start(DisplayProfile::kVga);
     run_final();
     expect_texts();
-    // 400 scan lines of 16-line rows in steps of 6: the last step stands
-    // 24 rows and 12 lines on, which the display rounds to page 1 itself.
+    // 400 scan lines of 16-line rows in steps of 6, one per retrace: the
+    // last stands 24 rows and 12 lines on, which the display rounds to
+    // page 1 itself.
+    EXPECT_EQ(steps_seen(), frame_steps(400, 16));
     ASSERT_FALSE(seen_.empty());
     EXPECT_EQ(seen_.back().start, 1968);
     EXPECT_EQ(seen_.back().row_scan, 12);
-    EXPECT_GT(seen_.size(), 20u) << "the screen rolled in step by step";
-    bool saw_14 = false;
-    for (const Seen& s : seen_) saw_14 |= s.row_scan == 14;
-    EXPECT_TRUE(saw_14) << "row scans of a 16-line character";
     expect_restored();
 }
 
@@ -266,11 +294,11 @@ TEST_F(ClosingScreen, RollsInOnAnEga) {
     run_final();
     expect_texts();
     // 350 scan lines of 14-line rows: 24 rows and 12 lines.
+    EXPECT_EQ(steps_seen(), frame_steps(350, 14));
+    EXPECT_EQ(frame_steps(350, 14).size(), 59u);
     ASSERT_FALSE(seen_.empty());
     EXPECT_EQ(seen_.back().start, 1968);
     EXPECT_EQ(seen_.back().row_scan, 12);
-    EXPECT_GT(seen_.size(), 20u);
-    for (const Seen& s : seen_) EXPECT_LT(s.row_scan, 14);
     expect_restored();
 }
 
