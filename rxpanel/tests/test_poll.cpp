@@ -184,6 +184,27 @@ TEST_P(AckTest, PanelFollowsTheReceiver) {
         EXPECT_EQ(take_received(), "W4\rM1\rRA\rVA\rRA\r");
     });
     drive().key(kbd::kEsc);
+    const std::vector<Mark> after_vfo = {{"mode", 5},    {"bandwidth", 1}, {"agc", 2},   {"gain", 2},
+                                         {"blanker", 1}, {"vfo", 0},       {"antenna", 1}, {"notch", 1},
+                                         {"synchro", 1}};
+    // A frequency the receiver refuses (a lone CR with acknowledgements on),
+    // then one it takes (CR LF): each time the record that follows is drawn
+    // exactly.
+    drive().key(kbd::plain('F'));
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "F  .      \rRA\r");
+        EXPECT_EQ(text(56, 5, 10), "14.230.00 ");
+        EXPECT_EQ(text(61, 6, 2), "00");
+        expect_marks(after_vfo);
+    });
+    drive().keys("F0712345");
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "F07.12345 \rRA\r");
+        EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
+        expect_marks(after_vfo);
+    });
     drive().quit();
     run();
 }
