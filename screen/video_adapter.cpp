@@ -103,7 +103,7 @@ void set_bda16(std::uint16_t off, std::uint16_t v) {
 }
 
 // What sets the display profiles apart.
-struct ProfileSpec {
+struct ProfileTraits {
     DisplayProfile profile;
     bool dcc_service;         // the VGA BIOS's display combination (1A00h) and switches 12h/34h, 36h
     bool ega_bios;            // EGA information, palette and font services
@@ -120,7 +120,7 @@ constexpr std::uint32_t kEgaModes = 0x0001607F;  // 00h-06h, 0Dh, 0Eh, 10h
 constexpr std::uint32_t kCgaModes = 0x0000007F;  // 00h-06h
 constexpr std::uint32_t kMonoModes = 0x00000080; // 07h
 
-constexpr ProfileSpec kProfiles[] = {
+constexpr ProfileTraits kProfiles[] = {
     {DisplayProfile::kVga, true, true, false, false, false, 16, kVgaModes, 0x00},
     {DisplayProfile::kEga, false, true, false, false, false, 14, kEgaModes, 0x00},
     {DisplayProfile::kCga, false, false, false, true, false, 8, kCgaModes, 0x00},
@@ -128,16 +128,16 @@ constexpr ProfileSpec kProfiles[] = {
     {DisplayProfile::kHercules, false, false, true, false, true, 14, kMonoModes, 0x10},  // ID 001: HGC+
 };
 
-const ProfileSpec& spec() {
+const ProfileTraits& traits() {
     const DisplayProfile p = pc_profile();
-    for (const ProfileSpec& ps : kProfiles)
-        if (ps.profile == p) return ps;
+    for (const ProfileTraits& pt : kProfiles)
+        if (pt.profile == p) return pt;
     return kProfiles[0];
 }
 
-bool is_vga() { return spec().dcc_service; }
-bool is_ev() { return spec().ega_bios; }
-bool is_mono_card() { return spec().mono_card; }
+bool is_vga() { return traits().dcc_service; }
+bool is_ev() { return traits().ega_bios; }
+bool is_mono_card() { return traits().mono_card; }
 
 int current_mode() { return bda8(bda::kVideoMode) & 0x7F; }
 const ModeInfo& mode_info() {
@@ -146,9 +146,9 @@ const ModeInfo& mode_info() {
 }
 bool mono_mode() { return mode_info().mono; }
 
-bool mode_supported(int m) { return m >= 0 && m < int(kModes.size()) && (spec().modes >> m & 1) != 0; }
+bool mode_supported(int m) { return m >= 0 && m < int(kModes.size()) && (traits().modes >> m & 1) != 0; }
 
-int char_height() { return spec().char_height; }
+int char_height() { return traits().char_height; }
 
 // The CRT controller answers at 3D4h in colour modes, at 3B4h in mode 7.
 std::uint16_t crtc_port() { return mono_mode() ? 0x3B4 : 0x3D4; }
@@ -407,8 +407,8 @@ std::uint8_t read_status() {
         g.hsync = !g.hsync;  // horizontal retrace on alternate reads
         v = g.hsync ? 0x00 : 0x01;
     }
-    v |= spec().status_fixed;
-    if (spec().hercules) {
+    v |= traits().status_fixed;
+    if (traits().hercules) {
         g.herc_vsync = !g.herc_vsync;
         if (g.herc_vsync) v |= 0x80;
     }
@@ -537,11 +537,11 @@ void outp(std::uint16_t port, std::uint8_t value) {
         g.crtc_index = value;
     } else if (port == crtc + 1) {
         g.crtc[g.crtc_index & 0x3F] = value;
-    } else if (port == 0x3D8 && spec().cga_mode_control) {
+    } else if (port == 0x3D8 && traits().cga_mode_control) {
         write_mode_control(value);
     } else if (port == 0x3B8 && is_mono_card()) {
         write_mode_control(value);
-    } else if (port == 0x3BF && spec().hercules) {
+    } else if (port == 0x3BF && traits().hercules) {
         g.herc_config = value;
     } else if (port == 0x3C0 && is_ev()) {
         if (!g.attr_data_next) {
