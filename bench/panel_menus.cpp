@@ -57,11 +57,15 @@ int main() {
     const auto heap1000 = mallinfo2().uordblks;
     const long rss1000 = resident_kb();
     const int win1000 = windows_in_use();
+    open_and_close(1000);
+    const auto heap2000 = mallinfo2().uordblks;
 
     std::printf("bench_panel_menus: after 10 openings: heap in use %zu bytes, resident %ld KB, %d windows\n", heap10,
                 rss10, win10);
     std::printf("bench_panel_menus: after 1000 openings: heap in use %zu bytes, resident %ld KB, %d windows "
                 "(growth %lld bytes of heap)\n",
                 heap1000, rss1000, win1000, static_cast<long long>(heap1000) - static_cast<long long>(heap10));
+    std::printf("bench_panel_menus: after 2000 openings: heap in use %zu bytes (growth over the last 1000: %lld bytes)\n",
+                heap2000, static_cast<long long>(heap2000) - static_cast<long long>(heap1000));
     return 0;
 }
