@@ -158,6 +158,37 @@ TEST_F(FreqEntry, FullWindowTableKeepsTheBoxAndSkipsTheHelpPage) {
     EXPECT_EQ(run(), 0);
 }
 
+// The same entry on the other adapters: retrace-synchronised output on a
+// CGA, the monochrome colours on an MDA or a Hercules card.
+class FreqEntryOnAdapter : public FreqEntry, public ::testing::WithParamInterface<DisplayProfile> {};
+
+TEST_P(FreqEntryOnAdapter, TypesSendsAndRefuses) {
+    pc_reset(GetParam());
+    sim();
+    drive().keys("F");
+    drive().then([&] {
+        EXPECT_EQ(text(3, 5, 12), "Frequency:  ");
+        EXPECT_EQ(attr(15, 5), (white << 4) | black);
+        EXPECT_EQ(attr(3, 5), (blue << 4) | yellow);
+    });
+    drive().keys("0x9");
+    drive().then([&] { EXPECT_EQ(text(15, 5, 10), "09.   .   "); });
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "F09.      \rRA\r");
+        EXPECT_EQ(text(10, 8, 7), "       ");
+        EXPECT_EQ(attr(10, 8), (blue << 4) | lwhite);
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(SNOW, GetParam() == DisplayProfile::kCga ? 1 : 0);
+    SNOW = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, FreqEntryOnAdapter,
+                         ::testing::Values(DisplayProfile::kEga, DisplayProfile::kCga, DisplayProfile::kMda,
+                                           DisplayProfile::kHercules));
+
 class MemoryMode : public FreqEntry {};
 
 const std::string kModeText = "   MEMORY MODE   ";
