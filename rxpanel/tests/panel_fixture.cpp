@@ -140,6 +140,8 @@ void PanelTest::SetUp() {
 
     pump::use_virtual_clock(12LL * 3600 * 1000);
     pc_reset(DisplayProfile::kVga);
+    SNOW = 0;  // start-up sets it on a CGA only
+    BIOS = 0;
     kbd::clear_keys();
     r8::indx.com = 0;
     r8::last_status = 1;

@@ -331,3 +331,29 @@ TEST(RxpanelArguments, WithoutATerminalSaysSoAndExits1) {
 
 }  // namespace
 }  // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+// On a CGA every direct write waits for the retrace; the panel is the same.
+TEST_F(PanelTest, CgaDrawsThePanelThroughTheRetraceSynchronisedPath) {
+    pc_reset(DisplayProfile::kCga);
+    drive().then([&] {
+        EXPECT_EQ(SNOW, 1);
+        for (const ExpectedText& t : kPanel) EXPECT_EQ(text(t.col, t.row, static_cast<int>(t.text.size())), t.text);
+        for (const HotLetter& h : kHot) EXPECT_EQ(attr(h.col, h.row), kMarkAttr) << h.letter;
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+    });
+    drive().keys("Wo");  // no such hot key: nothing happens
+    drive().key(kbd::plain('4'));
+    drive().then([&] {
+        EXPECT_EQ(ch(27, 14), 0x04);
+        EXPECT_EQ(take_received(), "W4\r");
+    });
+    drive().key(kbd::kEsc);
+    drive().quit();
+    run();
+}
+
+}  // namespace
+}  // namespace paneltest
