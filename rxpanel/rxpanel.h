@@ -170,7 +170,7 @@ struct EntryBox {
 };
 // Opens the box with an empty field, edits it until Esc or Enter and copies
 // the typed characters into typed; the box stays shown.  False (nothing
-// edited) when the box cannot be made.
+// edited, nothing left shown) when the box or its field cannot be made.
 bool edit_entry_box(EntryBox& box, char* typed);
 // " Error " in bright white on red at (10, 8) for 0.3 seconds.
 int entry_error_box();
