@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,12 +21,22 @@ namespace paneltest {
 namespace {
 constexpr std::int64_t kSettleMs = 60;    // nothing changed for this long: the program waits
 constexpr std::int64_t kGiveUpMs = 3000;  // out of steps this long: end the run
+// Also this much real time: bytes between the two ends of a pty pass
+// through the kernel's work queue, which a loaded machine may delay.
+constexpr std::int64_t kSettleRealUs = 8000;
+
+std::int64_t real_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 // ---------------------------------------------------------------- driver
 
-Driver::Driver(r8sim::PtySim* sim) : sim_(sim) {
+Driver::Driver(r8sim::PtySim* sim, int probe_fd) : sim_(sim), probe_fd_(probe_fd) {
     last_change_ms_ = pump::now_ms();
+    last_change_real_us_ = real_us();
     watch_ = pump::every_pass([this] { pass(); });
 }
 
@@ -55,6 +67,10 @@ std::uint64_t Driver::signature() const {
     }
     mix(ComLenTx());
     mix(r8::rx_waiting());
+    if (probe_fd_ >= 0) {
+        int waiting = 0;
+        if (ioctl(probe_fd_, FIONREAD, &waiting) == 0) mix(static_cast<std::uint64_t>(waiting) + 1);
+    }
     DisplayView v = pc_display();
     // Rows 0-1 hold the running clock.
     for (int i = 2 * v.cols * 2; i < v.cols * v.rows * 2; ++i) mix(v.cells[i]);
@@ -76,9 +92,10 @@ void Driver::step() {
     if (sig != last_sig_ || kbd::key_waiting()) {
         last_sig_ = sig;
         last_change_ms_ = now;
+        last_change_real_us_ = real_us();
         return;
     }
-    if (now - last_change_ms_ < kSettleMs) return;
+    if (now - last_change_ms_ < kSettleMs || real_us() - last_change_real_us_ < kSettleRealUs) return;
     if (sim_ && sim_->pending_output() != 0) return;
     if (ComLenTx() != 0) return;
 
@@ -87,6 +104,7 @@ void Driver::step() {
         ran_off_ = true;
         kbd::push_key(rescue_++ % 2 ? kbd::alt('X') : kbd::kEsc);
         last_change_ms_ = now;
+        last_change_real_us_ = real_us();
         return;
     }
     Step s = std::move(steps_.front());
@@ -97,6 +115,7 @@ void Driver::step() {
         kbd::push_key(s.key);
     }
     last_change_ms_ = now;
+    last_change_real_us_ = real_us();
 }
 
 // ---------------------------------------------------------------- spare ports
@@ -184,7 +203,10 @@ r8sim::PtySim& PanelTest::sim(r8sim::Options o) {
 }
 
 Driver& PanelTest::drive() {
-    if (!driver_) driver_ = std::make_unique<Driver>(&sim());
+    if (!driver_) {
+        r8sim::PtySim* s = &sim();  // opens the probe
+        driver_ = std::make_unique<Driver>(s, com1_probe_);
+    }
     return *driver_;
 }
 

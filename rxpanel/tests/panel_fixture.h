@@ -34,7 +34,8 @@ struct Step {
 // program ends, and notes that the test ran off its script.
 class Driver {
   public:
-    explicit Driver(r8sim::PtySim* sim);
+    // probe_fd: a descriptor of COM1's tty, to see answers still in flight.
+    explicit Driver(r8sim::PtySim* sim, int probe_fd = -1);
     ~Driver();
     void key(std::uint16_t word);
     void keys(std::string_view plain);  // plain ASCII keys
@@ -49,10 +50,12 @@ class Driver {
     void step();
     std::uint64_t signature() const;
     r8sim::PtySim* sim_;
+    int probe_fd_ = -1;
     std::deque<Step> steps_;
     int watch_ = -1;
     std::uint64_t last_sig_ = 0;
     std::int64_t last_change_ms_ = 0;
+    std::int64_t last_change_real_us_ = 0;
     bool ran_off_ = false;
     int rescue_ = 0;
     bool in_action_ = false;
