@@ -35,17 +35,3 @@ void mark_group(SlotGroup group, int index, char ch) {
     for (int i = 0; i < static_cast<int>(group.size()); ++i)
         printc(group[i].col, group[i].row, yellow, blue, i == index ? static_cast<unsigned char>(ch) : ' ');
 }
-
-bool bios_key_waiting() {
-    Regs r;
-    r.ah() = 0x01;
-    int16(r);
-    return !r.zf;
-}
-
-std::uint16_t bios_read_key() {
-    Regs r;
-    r.ah() = 0x00;
-    int16(r);
-    return r.ax;
-}

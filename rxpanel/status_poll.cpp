@@ -46,7 +46,8 @@ void getinfo(const char* record) {
 
     if (r.channel_show != r8::ChannelShow::kNotShown) {
         int fc = r.channel_show == r8::ChannelShow::kMemory ? yellow : white;
-        printsf(kChannelCol, kChannelRow, fc, blue, "%c%c", r.channel[0], r.channel[1]);
+        printc(kChannelCol, kChannelRow, fc, blue, static_cast<unsigned char>(r.channel[0]));
+        printc(kChannelCol + 1, kChannelRow, fc, blue, static_cast<unsigned char>(r.channel[1]));
     }
 
     draw(slots::kMode, r.mode);
