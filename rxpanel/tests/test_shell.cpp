@@ -329,20 +329,23 @@ TEST(RxpanelArguments, WithoutATerminalSaysSoAndExits1) {
     EXPECT_NE(err.find("terminal"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace paneltest
+// Every display profile draws the same panel; on a CGA every direct write
+// goes through the retrace-synchronised path.
+class ProfileTest : public PanelTest, public ::testing::WithParamInterface<DisplayProfile> {};
 
-namespace paneltest {
-namespace {
+std::string profile_name(const ::testing::TestParamInfo<DisplayProfile>& p) {
+    static const char* const kNames[] = {"vga", "ega", "cga", "mda", "hercules"};
+    return kNames[static_cast<int>(p.param)];
+}
 
-// On a CGA every direct write waits for the retrace; the panel is the same.
-TEST_F(PanelTest, CgaDrawsThePanelThroughTheRetraceSynchronisedPath) {
-    pc_reset(DisplayProfile::kCga);
+TEST_P(ProfileTest, PanelTextsAndAMenuPick) {
+    pc_reset(GetParam());
     drive().then([&] {
-        EXPECT_EQ(SNOW, 1);
+        EXPECT_EQ(SNOW, GetParam() == DisplayProfile::kCga ? 1 : 0);
         for (const ExpectedText& t : kPanel) EXPECT_EQ(text(t.col, t.row, static_cast<int>(t.text.size())), t.text);
-        for (const HotLetter& h : kHot) EXPECT_EQ(attr(h.col, h.row), kMarkAttr) << h.letter;
+        for (const HotLetter& h : kHot) EXPECT_EQ(attr(h.col, h.row), yellow | blue << 4) << h.letter;
         EXPECT_EQ(text(3, 24, 4), "COM1");
+        EXPECT_EQ(text(28, 1, 23), "--------KORVANE--------");
     });
     drive().keys("Wo");  // no such hot key: nothing happens
     drive().key(kbd::plain('4'));
@@ -354,6 +357,11 @@ TEST_F(PanelTest, CgaDrawsThePanelThroughTheRetraceSynchronisedPath) {
     drive().quit();
     run();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shell, ProfileTest,
+                         ::testing::Values(DisplayProfile::kVga, DisplayProfile::kEga, DisplayProfile::kCga,
+                                           DisplayProfile::kMda, DisplayProfile::kHercules),
+                         profile_name);
 
 }  // namespace
 }  // namespace paneltest
