@@ -1,6 +1,7 @@
 // The receiver model on a pseudo-terminal: the master side is served by an
 // fd watch of the event pump; the program under test opens the slave.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -224,6 +225,11 @@ Receiver& PtySim::receiver() { return impl_->rx; }
 const std::string& PtySim::received() const { return impl_->received; }
 void PtySim::clear_received() { impl_->received.clear(); }
 std::size_t PtySim::pending_output() const { return impl_->out.size(); }
+std::size_t PtySim::unread() const {
+    int n = 0;
+    if (impl_->master < 0 || ioctl(impl_->master, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<std::size_t>(n);
+}
 void PtySim::inject(std::string_view bytes) {
     impl_->out.append(bytes);
     impl_->rearm();

@@ -140,6 +140,9 @@ class PtySim {
     const std::string& received() const;       // every byte the program sent, in order
     void clear_received();
     std::size_t pending_output() const;        // answer bytes not yet sent
+    // Bytes the program has written that the simulator has not yet taken
+    // from the line (a paced simulator lags behind); 0 when it cannot say.
+    std::size_t unread() const;
     // Bytes sent to the program verbatim, as if the receiver sent them.
     void inject(std::string_view bytes);
     // Closes the master: the program's device vanishes (EIO / hangup).

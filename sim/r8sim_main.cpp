@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,13 @@ constexpr const char* kUsage =
     "  --channels FILE   load the 100 memory channels from FILE at start (when it\n"
     "                    exists) and save them there at exit\n"
     "  --help            this text\n";
+
+// Taking what a command left on the line at its exit: the line counts as
+// empty once nothing has waited on it for kSettleMs, and the wait ends
+// when nothing has been taken for kDrainQuietMs (answers nobody reads any
+// more can fill the line back and stop the simulator).
+constexpr int kSettleMs = 20;
+constexpr std::int64_t kDrainQuietMs = 1000;
 
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t got_child = 0;
@@ -175,6 +183,25 @@ pid_t start_command(const Args& a) {
     _exit(127);
 }
 
+// Serves the simulator until the line is empty: a paced simulator reads
+// at the line's rate and may still be well behind a command that wrote its
+// last bytes and exited.
+void drain_line(r8sim::PtySim& sim) {
+    std::size_t taken = sim.received().size();
+    std::int64_t progress_ms = pump::now_ms();
+    std::int64_t empty_since = -1;
+    while (pump::now_ms() - progress_ms < kDrainQuietMs) {
+        if (sim.unread() > 0) empty_since = -1;
+        else if (empty_since < 0) empty_since = pump::now_ms();
+        else if (pump::now_ms() - empty_since >= kSettleMs) return;
+        pump::wait(kSettleMs);
+        if (sim.received().size() != taken) {
+            taken = sim.received().size();
+            progress_ms = pump::now_ms();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +288,7 @@ int main(int argc, char** argv) {
             }
             pump::wait();
         }
+        drain_line(sim);
         code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
     }
 

@@ -81,6 +81,23 @@ TEST(R8simProgram, ChannelsAreLoadedAndSavedAsText) {
     EXPECT_EQ(r8sim("--channels /etc/passwd -- true 2>/dev/null").status, 2) << "not a channel file";
 }
 
+// The command writes its last commands and exits at once; a paced
+// simulator is still reading them when the command ends, and must take
+// them all before it saves the channels.
+TEST(R8simProgram, PacedSimulatorTakesWhatIsStillOnTheLineBeforeSaving) {
+    const std::string file = temp_path("r8sim_paced_channels");
+    std::remove(file.c_str());
+    // 60 mode commands (180 bytes, far more than the simulator's burst)
+    // lie on the line ahead of the store into channel 42.
+    const Outcome r = r8sim("--paced --channels '" + file + R"(' -- sh -c 'exec 3<>"$KORVANE_COM1";
+        i=0; s=""; while [ $i -lt 60 ]; do s="${s}M1\r"; i=$((i+1)); done;
+        printf "${s}M2\rPR\r42\r" >&3; exit 5')");
+    EXPECT_EQ(r.status, 5) << "the command's exit code";
+    const std::string saved = read_file(file);
+    EXPECT_NE(saved.find("42 15.00000 M2 "), std::string::npos) << saved;
+    std::remove(file.c_str());
+}
+
 TEST(R8simProgram, NoAckAndTraceOptions) {
     const std::string trace = temp_path("r8sim_trace");
     const Outcome r = r8sim("--no-ack --trace '" + trace +
