@@ -240,3 +240,41 @@ TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
 }
 
 }  // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+// Line noise (random bytes, lines without LF, short lines) never stops the
+// panel; two clean records after it, and the panel is exact again.
+TEST_F(PanelTest, PanelRecoversFromLineNoise) {
+    r8sim::Options o;
+    o.noise = 0.6;
+    o.seed = 7;
+    r8sim::Setup s;
+    s.freq_10hz = 712345;
+    s.mode = r8sim::Mode::cw;
+    s.bandwidth = r8sim::Bandwidth::khz1_8;
+    s.agc = r8sim::Agc::off;
+    s.gain = r8sim::Gain::attenuator;
+    s.blanker = r8sim::Blanker::wide;
+    s.vfo = r8sim::Vfo::b;
+    s.antenna = r8sim::Antenna::third;
+    s.notch = false;
+    s.synchro = true;
+    sim(o).receiver().set_setup(s);
+    drive().key(kbd::plain('V'));
+    for (int i = 0; i < 40; ++i) drive().key(kbd::plain(i % 2 ? 'a' : 'b'));
+    drive().then([&] { sim().receiver().set_noise(0); });
+    drive().keys("bb");
+    drive().then([&] {
+        EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
+        expect_marks({{"mode", 2}, {"bandwidth", 3}, {"agc", 0}, {"gain", 1}, {"blanker", 2}, {"vfo", 1},
+                      {"antenna", 2}, {"notch", 0}, {"synchro", 0}});
+    });
+    drive().key(kbd::kEsc);
+    drive().quit();
+    run();
+}
+
+}  // namespace
+}  // namespace paneltest
