@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "screen/pump.h"
+#include "serial/driver_output.h"
 #include "serial/line_settings.h"
 
 namespace {
@@ -27,7 +29,8 @@ namespace {
 constexpr unsigned kMaxQueue = 1u << 20;     // larger queues are refused as "no memory"
 constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst
 constexpr std::int64_t kWakeChars = 4;       // characters of credit a paced wake-up waits for
-constexpr std::int64_t kMaxCloseDrainMs = 2000;
+constexpr std::int64_t kCloseStallMs = 2000;  // closing gives up after this long with nothing leaving
+constexpr int kCloseStepMs = 20;
 
 // A ring of bytes with a fixed capacity.
 class ByteQueue {
@@ -235,20 +238,37 @@ std::int64_t real_ms() {
     return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-// A real UART may still hold output in the driver; let it go out, for a
-// bounded time (CTS may never come), then drop the rest so close() does
-// not wait for it.
-void drain_device_output() {
-    int queued = 0;
-    if (ioctl(g.fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
-        const std::int64_t limit = std::min<std::int64_t>(kMaxCloseDrainMs, queued * 1000LL / std::max(g.cps, 1u) + 100);
-        const std::int64_t start = real_ms();
-        while (queued > 0 && real_ms() - start < limit) {
-            ::poll(nullptr, 0, 10);
-            if (ioctl(g.fd, TIOCOUTQ, &queued) != 0) break;
+// Bytes still to go: the kit's queue and what the driver holds.
+std::size_t pending_output() { return g.tx.size() + cport::driver_output(g.fd); }
+
+// Lets pending output go before the port closes.  The wait follows the
+// bytes: it lasts while the count keeps falling, however long the load, and
+// ends once it has not fallen for kCloseStallMs (CTS may never come).  The
+// rest is then dropped so that close() does not wait for it.  Nothing is
+// flushed once all has gone: on a pseudo-terminal the flush would throw
+// away what the far side has not read yet, which the driver counts as sent.
+void drain_output() {
+    // Inside a pump pass (a close from a callback) no pass of our own is
+    // started: the queue is handed over directly, on the real clock.
+    const bool nested = g_serving > 0;
+    auto now = [nested] { return nested ? real_ms() : pump::now_ms(); };
+    std::size_t least = pending_output();
+    std::int64_t progress_ms = now();
+    while (least > 0 && now() - progress_ms < kCloseStallMs) {
+        if (nested) {
+            on_writable();
+            ::poll(nullptr, 0, kCloseStepMs);
+        } else {
+            pump::wait(kCloseStepMs);
+        }
+        if (g.fd < 0) return;  // gone meanwhile
+        const std::size_t left = pending_output();
+        if (left < least) {
+            least = left;
+            progress_ms = now();
         }
     }
-    tcflush(g.fd, TCOFLUSH);
+    if (least > 0) tcflush(g.fd, TCOFLUSH);
 }
 
 int fail_open(int fd, const termios* original) {
@@ -306,7 +326,7 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
 
 void ComClose() {
     if (g.fd < 0) return;
-    drain_device_output();
+    drain_output();
     close_device(true);
 }
 
@@ -375,7 +395,8 @@ unsigned ComLenRx() {
 unsigned ComLenTx() {
     if (g.fd < 0) return 0;
     serve();
-    return static_cast<unsigned>(g.tx.size());
+    if (g.fd < 0) return 0;
+    return static_cast<unsigned>(std::min<std::size_t>(pending_output(), UINT_MAX));
 }
 
 void ComFlushRx() {

@@ -6,11 +6,17 @@
 // COM1, 2F8h COM2, 3E8h COM3, 2E8h COM4); the top 4 bits (interrupt vector)
 // are ignored.  COMn is the device named by $KORVANE_COMn, else /dev/ttyS(n-1).
 //
-// With $KORVANE_COM_PACED set (and not "0") when the port is opened, bytes
-// go to the device no faster than the line's character rate, as from a
-// UART's shift register: a simulator on a pseudo-terminal (which would
-// absorb tens of kilobytes at once) then shows the line's timing and the
-// transmit queue fills as it would on the real line.
+// KORVANE_COM_PACED: when it is set (and not "0") at ComOpen, the kit hands
+// bytes to the device no faster than the line's character rate (115200 /
+// divisor bit/s over the character's start, data, parity and stop bits:
+// 960 a second at 9600 bit/s 7E1), a FIFO's worth at a time, as a UART's
+// shift register takes them.  A pseudo-terminal absorbs tens of kilobytes
+// at once and reports none of them as pending, so without pacing the
+// transmit queue empties at once and the line's timing cannot be seen;
+// paced, the queue fills and drains as on the real line.  `r8sim --paced`
+// sets it for the command it runs.  Unset (the default) the kit hands
+// bytes over as fast as the device takes them, which is right for a real
+// UART: its driver paces them, and ComLenTx counts what it holds.
 #pragma once
 
 // Handshake flags for ComHandshake.
@@ -23,6 +29,10 @@ inline constexpr unsigned char kHandshakeCts = 0x10;  // transmit flow control (
 // operation is then harmless).  Flow control is reset to none.
 int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size);
 // Closes the port and gives the device its original settings back.
+// Pending output (ComLenTx) goes out first: the wait lasts as long as that
+// count keeps falling, and ends once it has not fallen for 2 s (no CTS, a
+// dead line); what is left then is dropped.  ComFlushTx first to close at
+// once.
 void ComClose();
 // Sets flow control for the open port; threshold applies to kHandshakeRts.
 int ComHandshake(unsigned char type, unsigned threshold);
@@ -34,8 +44,12 @@ int ComGetc();
 // when the queue runs empty; ends them with NUL and returns buf.  buf must
 // hold count + 1 bytes.
 char* ComGets(char* buf, int count, int end);
-// Number of bytes waiting in the receive / transmit queue.
+// Number of bytes waiting in the receive queue.
 unsigned ComLenRx();
+// Number of bytes not yet sent: the transmit queue and what the device
+// driver still holds (TIOCOUTQ; a UART's driver keeps kilobytes, also while
+// CTS holds them back).  0 means the bytes have left, bar a UART's FIFO.
+// A pseudo-terminal's driver reports nothing held.
 unsigned ComLenTx();
 void ComFlushRx();
 void ComFlushTx();

@@ -12,7 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,6 +23,7 @@
 
 #include "screen/pump.h"
 #include "serial/cport.h"
+#include "serial/driver_output.h"
 
 namespace {
 
@@ -444,6 +448,158 @@ TEST_F(Kit, NoModemLinesOnAPty) {
     ASSERT_EQ(open_com1(), 0);
     EXPECT_EQ(ComStatus(), 0);
     EXPECT_EQ(ComStatus(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A UART's driver, which a pty cannot show: it holds `held` bytes when the
+// test starts and sends them at `cps` until CTS drops `cts_drop_ms` later
+// (never when negative).  `rc` and `raw` force the query's answer instead.
+struct FakeDriver {
+    int held = 0;
+    std::int64_t cps = 960;
+    std::int64_t start_ms = 0;
+    std::int64_t cts_drop_ms = -1;
+    bool forced = false;
+    int rc = 0;
+    int raw = 0;
+
+    int queued() const {
+        std::int64_t sending = pump::now_ms() - start_ms;
+        if (cts_drop_ms >= 0) sending = std::min(sending, cts_drop_ms);
+        return static_cast<int>(std::max<std::int64_t>(held - sending * cps / 1000, 0));
+    }
+};
+
+FakeDriver g_driver;
+
+int ask_fake_driver(int, int* queued) {
+    if (g_driver.forced) {
+        *queued = g_driver.raw;
+        if (g_driver.rc != 0) errno = ENOTTY;
+        return g_driver.rc;
+    }
+    *queued = g_driver.queued();
+    return 0;
+}
+
+class KitOverUart : public Kit {
+ protected:
+    void SetUp() override {
+        Kit::SetUp();
+        pump::use_virtual_clock(0);
+        g_driver = FakeDriver{};
+        g_driver.start_ms = pump::now_ms();
+        cport::set_driver_output_query(ask_fake_driver);
+    }
+    void TearDown() override {
+        Kit::TearDown();
+        cport::set_driver_output_query(nullptr);
+    }
+    // Virtual milliseconds ComClose takes.
+    static std::int64_t timed_close() {
+        const std::int64_t t0 = pump::now_ms();
+        ComClose();
+        return pump::now_ms() - t0;
+    }
+};
+
+struct DriverAnswer {
+    const char* name;
+    int rc;
+    int raw;
+    unsigned counted;
+};
+
+// ComLenTx adds what the driver holds to the kit's queue; an answer it
+// cannot use counts as nothing held.
+TEST_F(KitOverUart, ComLenTxCountsWhatTheDriverStillHolds) {
+    const DriverAnswer answers[] = {
+        {"holds 1500", 0, 1500, 1500},
+        {"holds nothing", 0, 0, 0},
+        {"query fails", -1, 1500, 0},
+        {"negative count", 0, -7, 0},
+    };
+    setenv("KORVANE_COM_PACED", "1", 1);  // the kit's queue then keeps its 64 bytes
+    ASSERT_EQ(open_com1(4096, 64), 0);
+    for (int i = 0; i < 80; ++i) ASSERT_EQ(ComPutc('q'), 0);
+    g_driver.forced = true;
+    for (const auto& answer : answers) {
+        g_driver.rc = answer.rc;
+        g_driver.raw = answer.raw;
+        EXPECT_EQ(ComLenTx(), 64u + answer.counted) << answer.name;
+    }
+    ComFlushTx();
+    g_driver.rc = 0;
+    g_driver.raw = 300;
+    EXPECT_EQ(ComLenTx(), 300u) << "the kit's queue empty, the driver's bytes still to go";
+}
+
+struct CloseCase {
+    const char* name;
+    int held;
+    std::int64_t cts_drop_ms;
+    std::int64_t min_ms, max_ms;  // how long the close may take
+    bool all_sent;
+};
+
+// The close follows the bytes still to go: a load far longer than the 2 s
+// bound goes out whole, and the wait ends 2 s after the count last fell.
+TEST_F(KitOverUart, CloseWaitsWhileOutputKeepsLeaving) {
+    const CloseCase cases[] = {
+        {"5000 bytes at 960 a second", 5000, -1, 5208, 5260, true},
+        {"no CTS at all", 4000, 0, 2000, 2060, false},
+        {"CTS drops after 1 s", 4000, 1000, 3000, 3060, false},
+        {"nothing held", 0, -1, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(open_com1(), 0) << c.name;
+        g_driver.held = c.held;
+        g_driver.cts_drop_ms = c.cts_drop_ms;
+        g_driver.start_ms = pump::now_ms();
+        const std::int64_t took = timed_close();
+        EXPECT_GE(took, c.min_ms) << c.name;
+        EXPECT_LE(took, c.max_ms) << c.name;
+        EXPECT_EQ(g_driver.queued() == 0, c.all_sent) << c.name;
+        EXPECT_FALSE(ComIsOpen()) << c.name;
+    }
+}
+
+TEST_F(KitOverUart, CloseGivesUpAtOnceWhenTheDriverCannotSay) {
+    ASSERT_EQ(open_com1(), 0);
+    g_driver.forced = true;
+    g_driver.rc = -1;
+    g_driver.raw = 4000;
+    EXPECT_EQ(timed_close(), 0);
+}
+
+// What the kit itself still queues (paced) also goes out before the close.
+TEST_F(KitOverUart, CloseSendsThePacedQueueFirst) {
+    setenv("KORVANE_COM_PACED", "1", 1);
+    ASSERT_EQ(open_com1(4096, 4096), 0);
+    const std::string load(600, 'L');
+    for (char ch : load) ASSERT_EQ(ComPutc(ch), 0);
+    const std::int64_t took = timed_close();
+    EXPECT_GE(took, 600 * 1000 / 960 - 20);
+    EXPECT_LE(took, 600 * 1000 / 960 + 60);
+    const std::string got = a.read_some(20);
+    EXPECT_EQ(got.size(), load.size());
+    EXPECT_EQ(got.find_first_not_of('L'), std::string::npos);
+}
+
+// Unpaced, the pty takes every byte at once and says none is pending: the
+// close must not throw away what the far side has not read yet.
+TEST_F(Kit, CloseKeepsWhatTheFarSideHasNotReadYet) {
+    ASSERT_EQ(open_com1(4096, 4096), 0);
+    const std::string load(3000, 'U');
+    for (char ch : load) ASSERT_EQ(ComPutc(ch), 0);
+    ASSERT_TRUE(pump_until([] { return ComLenTx() == 0; }));
+    ComClose();
+    const std::string got = a.read_some(20);
+    EXPECT_EQ(got.size(), load.size());
+    EXPECT_EQ(got.find_first_not_of('U'), std::string::npos);
 }
 
 }  // namespace
