@@ -140,9 +140,12 @@ void pc_halt();
 // Input status (3DAh / 3BAh): bit 3 is the vertical retrace of a 70 Hz
 // frame on the pump's clock (the last 1/14 of each frame), bit 0 is set
 // during it and toggles on alternate reads otherwise.  A caller that keeps
-// reading with bit 3 unchanged (1024 reads; 65536 on MDA and Hercules,
-// whose port the Hercules test reads 32768 times; 8 during a retrace) is
-// put to sleep in the pump until bit 3 changes, so retrace waits cost no CPU.
+// reading from one place with bit 3 unchanged (1024 reads; 65536 on MDA and
+// Hercules, whose port the Hercules test reads 32768 times; 8 during a
+// retrace) is put to sleep in the pump until bit 3 changes, so retrace waits
+// cost no CPU.  Reads that move between places, as the per-cell waits of
+// retrace-synchronised output do, sleep only after 32768 (256 during a
+// retrace) with bit 3 unchanged.
 enum class DisplayProfile {
     kVga,       // VGA with analog colour display (default)
     kEga,       // EGA with enhanced colour display

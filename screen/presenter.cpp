@@ -259,11 +259,73 @@ bool view_differs() {
     return false;
 }
 
+// The terminal's size, from the terminal itself (ncurses only sees a pipe).
+bool terminal_size(int fd, int& rows, int& cols) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+}
+
+// Sets an environment variable for one scope and puts back what was there.
+class EnvOverride {
+  public:
+    EnvOverride(const char* name, int value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, std::to_string(value).c_str(), 1);
+    }
+    ~EnvOverride() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// ncurses scrolls the terminal with line feeds at the bottom row and so
+// relies on the scroll region being the whole screen; it sets that region
+// only when it starts.  After a size change it is set again and the whole
+// screen is redrawn, so that nothing relies on what was there.
+void reset_scroll_region() {
+    const std::string csr = cap("csr");
+    if (!csr.empty()) {
+        // Straight into the pipe, ahead of the repaint (ncurses flushed its
+        // own output at the end of its last update); padding is dropped.
+        std::string out;
+        for (const char* p = tiparm(csr.c_str(), 0, LINES - 1); p && *p; ++p) {
+            if (p[0] == '$' && p[1] == '<') {
+                while (*p && *p != '>') ++p;
+                if (!*p) break;
+                continue;
+            }
+            out += *p;
+        }
+        std::fflush(g.out);
+        const char* p = out.data();
+        std::size_t left = out.size();
+        while (left > 0) {
+            ssize_t n = ::write(fileno(g.out), p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= std::size_t(n);
+        }
+    }
+    clearok(curscr, TRUE);
+}
+
 void follow_resize() {
     if (!g_resized) return;
     g_resized = 0;
-    winsize ws{};
-    if (ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+    int rows = 0, cols = 0;
+    if (terminal_size(g.out_fd, rows, cols)) resizeterm(rows, cols);
+    reset_scroll_region();
     g.shadow_valid = false;
 }
 
@@ -392,7 +454,19 @@ bool start_on(int in_fd, int out_fd, const char* term) {
         g.pipe_rd = -1;
         return false;
     }
-    g.screen = newterm(term, g.out, g.in);
+    {
+        // ncurses writes into a pipe, whose size it cannot ask: without the
+        // terminal's real size it takes the terminal description's (24 lines
+        // for most) and sets a scroll region that leaves the 25th row out.
+        use_env(TRUE);
+        int rows = 0, cols = 0;
+        if (terminal_size(out_fd, rows, cols)) {
+            EnvOverride lines("LINES", rows), columns("COLUMNS", cols);
+            g.screen = newterm(term, g.out, g.in);
+        } else {
+            g.screen = newterm(term, g.out, g.in);
+        }
+    }
     if (!g.screen) {
         std::fclose(g.out);
         std::fclose(g.in);
@@ -412,8 +486,6 @@ bool start_on(int in_fd, int out_fd, const char* term) {
         tcsetattr(out_fd, TCSADRAIN, &t);
     }
     set_term(g.screen);
-    winsize ws{};
-    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     raw();
     noecho();
     nonl();

@@ -59,12 +59,18 @@ constexpr int kParamPaletteAt = 35;
 // during the last 1/14 of each frame.
 constexpr std::int64_t kFramesPerSecond = 70;
 constexpr std::int64_t kRetraceStart = 1'000'000 - 1'000'000 / 14;  // position in frame, 1/1e6 units
-// Reads of the status port with vertical retrace unchanged before a read
-// sleeps in the pump until it changes.  Large on monochrome cards, whose
-// status port is also read 32768 times by the Hercules test.
+// Reads of the status port from one place in the caller with vertical
+// retrace unchanged before a read sleeps in the pump until it changes.
+// Large on monochrome cards, whose status port is also read 32768 times by
+// the Hercules test.  Reads that move between places (the per-cell waits of
+// retrace-synchronised output: bit 0 clear, then set, then a store) are a
+// caller making progress and are only stopped by the larger bound, which
+// also catches a loop that reads the port from more than one place.
 constexpr int kIdleReadsColour = 1024;
 constexpr int kIdleReadsMono = 65536;
 constexpr int kIdleReadsInRetrace = 8;
+constexpr int kIdleReadsAnyPlace = 32768;
+constexpr int kIdleReadsAnyPlaceInRetrace = 256;
 // After sleeping for a retrace, it is seen for at least this long.
 constexpr std::int64_t kRetraceLatchUs = 300;
 
@@ -85,7 +91,9 @@ struct Adapter {
     // status port model
     bool hsync = false;
     bool herc_vsync = false;
-    int same_reads = 0;
+    int same_reads = 0;      // from one place in the caller
+    int same_reads_any = 0;  // from anywhere
+    const void* last_reader = nullptr;
     bool last_in_retrace = false;
     std::int64_t latch_until_us = -1;
 };
@@ -373,19 +381,26 @@ std::int64_t retrace_end(std::int64_t t) {
 
 bool in_retrace(std::int64_t t) { return real_retrace(t) || t < g.latch_until_us; }
 
-std::uint8_t read_status() {
+// reader: where in the caller the read comes from.
+std::uint8_t read_status(const void* reader) {
     std::int64_t t = pump::detail::now_us();
     bool vr = in_retrace(t);
     if (vr == g.last_in_retrace) {
         ++g.same_reads;
+        ++g.same_reads_any;
     } else {
-        g.same_reads = 0;
+        g.same_reads = g.same_reads_any = 0;
         g.last_in_retrace = vr;
     }
-    const int limit = vr ? kIdleReadsInRetrace : (is_mono_card() ? kIdleReadsMono : kIdleReadsColour);
-    if (g.same_reads >= limit) {
-        // The caller is waiting for the retrace to change: sleep until it does.
+    if (reader != g.last_reader) {
         g.same_reads = 0;
+        g.last_reader = reader;
+    }
+    const int limit = vr ? kIdleReadsInRetrace : (is_mono_card() ? kIdleReadsMono : kIdleReadsColour);
+    const int limit_any = vr ? kIdleReadsAnyPlaceInRetrace : std::max(limit, kIdleReadsAnyPlace);
+    if (g.same_reads >= limit || g.same_reads_any >= limit_any) {
+        // The caller is waiting for the retrace to change: sleep until it does.
+        g.same_reads = g.same_reads_any = 0;
         if (vr) {
             std::int64_t end = std::max(real_retrace(t) ? retrace_end(t) : t, g.latch_until_us);
             g.latch_until_us = -1;
@@ -524,7 +539,7 @@ std::uint8_t inp(std::uint16_t port) {
     if (port == crtc + 1) return g.crtc[g.crtc_index & 0x3F];
     if (port == crtc + 6) {
         g.attr_data_next = false;
-        return read_status();
+        return read_status(__builtin_return_address(0));
     }
     if (port == 0x3C0 && is_ev()) return g.attr_index;
     return 0xFF;  // nothing answers there

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@
 #include "screen/presenter.h"
 #include "screen/pump.h"
 #include "screen/testing.h"
+#include "vt_screen.h"
 
 namespace {
 
@@ -381,6 +383,133 @@ TEST_F(PtyTerminal, NormalExitGivesTheTerminalBack) {
     EXPECT_EQ(after.c_lflag, before_.c_lflag);
     EXPECT_EQ(after.c_iflag, before_.c_iflag);
     EXPECT_TRUE(wait_for("\x1b[?1049l"));
+}
+
+// ---------------------------------------------------------------- the picture a terminal shows
+
+// Fills video memory with 51 numbered rows of 80 characters from B800:0000,
+// so that any start address on a row boundary shows a picture of its own.
+void fill_numbered_rows() {
+    for (int r = 0; r < 51; ++r) {
+        char line[81];
+        std::snprintf(line, sizeof line, "row %02d %-72.72s", r, std::string(std::size_t(r % 26 + 1), char('a' + r % 26)).c_str());
+        for (int c = 0; c < 80; ++c) poke_cell(c, r, std::uint8_t(line[c]), std::uint8_t(0x17 + r % 5));
+    }
+}
+
+void set_start_address(std::uint16_t addr) {
+    outpw(0x3D4, std::uint16_t((addr & 0xFF00) | 0x0C));
+    outpw(0x3D4, std::uint16_t((addr << 8) | 0x0D));
+}
+
+class TerminalPicture : public PtyTerminal {
+  protected:
+    // Feeds what the terminal received since the last call to the
+    // interpreter and tells whether it shows what the adapter shows.
+    ::testing::AssertionResult shows_the_view(const char* when) {
+        std::string bytes = seen();
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            seen_.clear();
+        }
+        vt_.feed(bytes);
+        if (!vt_.unknown().empty())
+            return ::testing::AssertionFailure() << when << ": sequences the interpreter does not know, first "
+                                                 << testing::PrintToString(vt_.unknown().front());
+        const std::string want = screen_testing::view_text();
+        const std::string got = vt_.text(25);
+        if (got == want) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << when << ": the terminal shows\n"
+                                             << got << "where the adapter shows\n"
+                                             << want << "scroll region rows " << vt_.top() + 1 << "-"
+                                             << vt_.bottom() + 1;
+    }
+    // Rolls the picture up row by row through the start address, as the
+    // hardware scroll does, then back down, and selects pages.
+    void roll_through_memory() {
+        const std::uint64_t b0 = presenter::bytes_written();
+        for (int row = 1; row <= 25; ++row) {
+            set_start_address(std::uint16_t(row * 80));
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("start address at row " + std::to_string(row)).c_str()));
+        }
+        std::printf("[ figures  ] 25 one-row scrolls: %llu bytes\n",
+                    static_cast<unsigned long long>(presenter::bytes_written() - b0));
+        for (int row = 24; row >= 0; row -= 3) {
+            set_start_address(std::uint16_t(row * 80));
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("back down at row " + std::to_string(row)).c_str()));
+        }
+        // A preset row scan of half a character or more shows the next row.
+        set_start_address(3 * 80);
+        outpw(0x3D4, 0x0C08);
+        presenter::flush();
+        ASSERT_TRUE(shows_the_view("preset row scan 12"));
+        outpw(0x3D4, 0x0008);
+        for (int page : {1, 0, 1}) {
+            Regs r;
+            r.ax = std::uint16_t(0x0500 | page);
+            int10(r);
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("page " + std::to_string(page)).c_str()));
+        }
+    }
+    vt_testing::VtScreen vt_{80, 25};
+};
+
+TEST_F(TerminalPicture, StartAddressScrollsShowTheAdaptersPictureRowForRow) {
+    VirtualPc pc;
+    fill_numbered_rows();
+    ASSERT_TRUE(start());
+    presenter::flush();
+    ASSERT_TRUE(shows_the_view("at start"));
+    EXPECT_EQ(vt_.top(), 0);
+    EXPECT_EQ(vt_.bottom(), 24) << "the scroll region is the whole 25-row terminal";
+    roll_through_memory();
+}
+
+TEST_F(TerminalPicture, TerminalSizeWinsOverAStaleEnvironmentWhichIsLeftAsFound) {
+    VirtualPc pc;
+    fill_numbered_rows();
+    setenv("LINES", "24", 1);
+    unsetenv("COLUMNS");
+    ASSERT_TRUE(start());
+    EXPECT_STREQ(std::getenv("LINES"), "24");
+    EXPECT_EQ(std::getenv("COLUMNS"), nullptr);
+    unsetenv("LINES");
+    presenter::flush();
+    ASSERT_TRUE(shows_the_view("at start"));
+    EXPECT_EQ(vt_.bottom(), 24);
+    set_start_address(80);
+    presenter::flush();
+    EXPECT_TRUE(shows_the_view("one row up"));
+}
+
+TEST_F(TerminalPicture, AfterAResizeScrollsStillShowThePicture) {
+    struct Case {
+        int cols, rows;
+    };
+    for (const Case c : {Case{60, 20}, Case{100, 40}}) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + " first");
+        VirtualPc pc;
+        fill_numbered_rows();
+        resize(c.cols, c.rows);
+        vt_.resize(c.cols, c.rows);
+        ASSERT_TRUE(start());
+        presenter::flush();
+        vt_.feed(seen());
+        clear_seen();
+        resize(80, 25);
+        vt_.resize(80, 25);
+        raise(SIGWINCH);
+        pump::poll_once();
+        presenter::flush();
+        ASSERT_TRUE(shows_the_view("after the resize"));
+        roll_through_memory();
+        presenter::stop();
+        vt_.feed(seen());
+        clear_seen();
+    }
 }
 
 TEST_F(PtyTerminal, TerminalKeysReachTheKeyboard) {

@@ -236,4 +236,48 @@ TEST(Retrace, SnowWaitsEndAtOnce) {
     EXPECT_LE(pump::now_ms() - t0, 15);
 }
 
+// The CGA's retrace-synchronised store, as the window library writes it:
+// wait for the current horizontal retrace to end, then for the next.
+void snow_wait() {
+    for (int i = 0; i < 100000 && (inp(0x3DA) & 0x01); ++i) {
+    }
+    for (int i = 0; i < 100000 && !(inp(0x3DA) & 0x09); ++i) {
+    }
+}
+
+TEST(Retrace, SnowWaitsOverWholeScreensNeverSleepForAFrame) {
+    VirtualPc pc;
+    const std::int64_t t0 = pump::now_ms();
+    for (int cell = 0; cell < 4 * 2000; ++cell) {
+        snow_wait();
+        pokeb(0xB800, std::uint16_t(cell % 2000 * 2), 'x');
+    }
+    EXPECT_LE(pump::now_ms() - t0, 1) << "four screens of cells cost no frame waits";
+}
+
+TEST(Retrace, LoopsWaitingOnlyForBit3StillSleepInsteadOfSpinning) {
+    struct Case {
+        const char* name;
+        int reads_per_pass;  // status reads in one pass of the loop
+    };
+    for (const Case c : {Case{"one read a pass", 1}, Case{"two reads a pass", 2}}) {
+        VirtualPc pc;
+        pump::advance_ms(3);  // early in a frame
+        const std::uint64_t sleeps = pump::sleeps();
+        long reads = 0;
+        bool seen = false;
+        while (!seen && reads < 1'000'000) {
+            seen = (inp(0x3DA) & 0x08) != 0;
+            ++reads;
+            if (c.reads_per_pass == 2 && !seen) {
+                seen = (inp(0x3DA) & 0x08) != 0;
+                ++reads;
+            }
+        }
+        EXPECT_TRUE(seen) << c.name;
+        EXPECT_GT(pump::sleeps(), sleeps) << c.name << ": slept until the retrace";
+        EXPECT_LE(reads, 40000) << c.name << ": did not spin through the frame";
+    }
+}
+
 }  // namespace
