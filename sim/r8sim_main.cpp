@@ -37,12 +37,15 @@ constexpr const char* kUsage =
     "\n"
     "options:\n"
     "  --no-ack          send no acknowledgements (LF, CR LF, CR) to commands\n"
-    "  --paced           960 characters a second each way, as a 9600 bit/s line\n"
+    "  --paced           960 characters a second each way, as a 9600 bit/s line;\n"
+    "                    sets KORVANE_COM_PACED for COMMAND, so that its serial\n"
+    "                    kit sends at the line's pace too\n"
     "  --trace FILE      write every byte received and sent, with times, to FILE\n"
     "  --noise P         spoil each answer with probability P (0..1)\n"
     "  --seed N          seed of the noise\n"
     "  --channels FILE   load the 100 memory channels from FILE at start (when it\n"
-    "                    exists) and save them there at exit\n"
+    "                    exists) and save them there at exit, after taking what\n"
+    "                    COMMAND left on the line\n"
     "  --help            this text\n";
 
 // Taking what a command left on the line at its exit: the line counts as
