@@ -21,6 +21,8 @@ int text_length(const char* s) {
     return n;
 }
 
+}  // namespace
+
 bool bios_key_waiting() {
     Regs r;
     r.ah() = 0x01;
@@ -34,7 +36,6 @@ std::uint16_t bios_read_key() {
     int16(r);
     return r.ax;
 }
-}  // namespace
 
 unsigned rx_waiting() { return ComLenRx() + (held >= 0 ? 1u : 0u); }
 

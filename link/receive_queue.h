@@ -13,7 +13,14 @@
 // held byte is treated as the head of the queue.
 #pragma once
 
+#include <cstdint>
+
 namespace r8 {
+
+// BIOS keyboard: a key is waiting (int 16h function 1, which sleeps in the
+// event pump when none is), and take one (function 0).
+bool bios_key_waiting();
+std::uint16_t bios_read_key();
 
 // Bytes waiting: the held head byte, if any, plus the kit's receive queue.
 unsigned rx_waiting();

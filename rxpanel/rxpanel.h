@@ -95,10 +95,8 @@ extern const SlotGroup kSynchro;   // On, Off
 // blue.
 void mark_group(SlotGroup group, int index, char ch = kMark);
 
-// BIOS keyboard: a key is waiting (int 16h function 1, which sleeps in the
-// event pump when none is), and take one (function 0).
-bool bios_key_waiting();
-std::uint16_t bios_read_key();
+using r8::bios_key_waiting;
+using r8::bios_read_key;
 
 // ==== status poll and display
 
