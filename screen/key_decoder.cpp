@@ -97,8 +97,18 @@ void Decoder::parse(bool expired) {
                     cp = cp << 6 | (held_[i] & 0x3F);
                 }
                 used = ok ? len : 1;
+                // xterm's 8-bit meta input in a UTF-8 locale: Alt+x arrives
+                // as U+00F8, the key with bit 7 set, encoded.  Alt keys win
+                // over the Latin-1 letters that share those code points.
+                const std::uint16_t* meta = nullptr;
+                if (ok && cp >= 0x80 && cp <= 0xFF) {
+                    const char byte = char(cp);
+                    meta = exact(std::string_view(&byte, 1));
+                    if (meta && (*meta & 0xFF) != 0) meta = nullptr;
+                }
                 int c = ok ? cp437_of(cp) : -1;
-                if (c >= 0) emit(std::uint16_t(c));
+                if (meta) emit(*meta);
+                else if (c >= 0) emit(std::uint16_t(c));
             }
         } else {
             // What could still grow into a longer sequence waits.

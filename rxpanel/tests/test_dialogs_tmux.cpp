@@ -84,9 +84,7 @@ TEST(DialogsInATerminal, FrequencyLogHelpAndTheClosingScreen) {
     const fs::path dir = tmpl;
     {
         Terminal t(dir);
-        // ncurses, drawing into the presenter's pipe, takes the terminal's
-        // size from the environment.
-        const std::string script = std::string("env LC_ALL=C.UTF-8 TERM=screen LINES=25 COLUMNS=80 sh -c 'echo shell-before; ") +
+        const std::string script = std::string("env -u LINES -u COLUMNS LC_ALL=C.UTF-8 TERM=screen sh -c 'echo shell-before; ") +
                                    R8SIM_PROGRAM + " --trace trace.txt -- " + RXPANEL_PROGRAM +
                                    "; echo rc=$? > rc.txt; stty -a > stty.txt; sleep 60'";
         ASSERT_TRUE(t.start(script));

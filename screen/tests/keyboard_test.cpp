@@ -94,8 +94,16 @@ TEST(Decoder, InsertPressesAreCounted) {
 }
 
 TEST(Decoder, Utf8TerminalGivesCodePage437Characters) {
-    EXPECT_EQ(decode("\xc3\xa9", true, true), std::vector<std::uint16_t>{0x0082});  // é
+    EXPECT_EQ(decode("\xce\xa3", true, true), std::vector<std::uint16_t>{0x00E4});  // Σ
     EXPECT_EQ(decode("\xe2\x94\x80", true, true), std::vector<std::uint16_t>{0x00C4});  // ─
+}
+
+TEST(Decoder, Utf8TerminalsEightBitMetaGivesAltKeys) {
+    // xterm with eightBitInput in a UTF-8 locale sends Alt+x as U+00F8.
+    EXPECT_EQ(decode("\xc3\xb8", true, true), std::vector<std::uint16_t>{0x2D00});  // Alt-X
+    EXPECT_EQ(decode("\xc3\xa3", true, true), std::vector<std::uint16_t>{0x2E00});  // Alt-C
+    EXPECT_EQ(decode("\xc2\xb1", true, true), std::vector<std::uint16_t>{0x7800});  // Alt-1
+    EXPECT_EQ(decode("\xc3\xad", true, true), std::vector<std::uint16_t>{0x3200});  // Alt-M
 }
 
 TEST(KeyNames, LookUpBothWays) {
