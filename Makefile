@@ -13,7 +13,7 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 run: all
 	@if [ -x $(BUILD)/bin/rxpanel ] && [ -x $(BUILD)/bin/r8sim ]; then \

@@ -194,6 +194,18 @@ class PtyTerminal : public ::testing::Test {
         seen_.clear();
     }
     bool start() { return presenter::start_on(slave_, slave_, "xterm-256color"); }
+    // Forks with the drainer stopped: a child forked while another thread
+    // holds the allocator's lock would wait for it forever.
+    pid_t fork_alone() {
+        stop_ = true;
+        drainer_.join();
+        const pid_t child = fork();
+        if (child != 0) {
+            stop_ = false;
+            drainer_ = std::thread([this] { drain(); });
+        }
+        return child;
+    }
 
     int master_ = -1, slave_ = -1;
     termios before_{};
@@ -347,7 +359,7 @@ TEST_F(PtyTerminal, StopGivesTheTerminalBackAsFound) {
 
 TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
-        pid_t child = fork();
+        pid_t child = fork_alone();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (!start()) _exit(3);
@@ -368,7 +380,7 @@ TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
 }
 
 TEST_F(PtyTerminal, NormalExitGivesTheTerminalBack) {
-    pid_t child = fork();
+    pid_t child = fork_alone();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (!start()) _exit(3);
