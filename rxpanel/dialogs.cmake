@@ -28,7 +28,7 @@ target_link_libraries(test_rxpanel_dialogs PRIVATE rxpanel_core GTest::gtest_mai
 if(TARGET r8sim_model)
   target_link_libraries(test_rxpanel_dialogs PRIVATE r8sim_model)
 endif()
-gtest_discover_tests(test_rxpanel_dialogs DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(test_rxpanel_dialogs NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST)
 
 # Through a real terminal: the built programs under tmux.
 if(TARGET r8sim_model AND TARGET r8sim)

@@ -19,4 +19,4 @@ add_executable(test_winlib_ui
   ${CMAKE_CURRENT_LIST_DIR}/tests/test_fuzz.cpp
 )
 target_link_libraries(test_winlib_ui PRIVATE korvane_winlib_ui GTest::gtest_main)
-gtest_discover_tests(test_winlib_ui DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(test_winlib_ui NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST)
