@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "panel_terminal.h"
 #include "rxpanel.h"
 #include "screen/keyboard.h"
 #include "screen/pc.h"
@@ -41,12 +42,9 @@ void open_and_close(int times) {
 }  // namespace
 
 int main() {
-    char dir[] = "/tmp/bench_panel_XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-    r8sim::PtySim sim;
-    setenv("KORVANE_COM1", sim.device_path().c_str(), 1);
     pump::use_virtual_clock(12LL * 3600 * 1000);
-    pc_reset(DisplayProfile::kVga);
+    panelbench::PanelStage stage(false);
+    if (!stage.ok()) return 1;
     start_panel();
 
     open_and_close(10);

@@ -37,15 +37,10 @@ void poll_until(F done) {
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::atoi(argv[1]) : 200;
-    char dir[] = "/tmp/bench_panel_XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
-
-    r8sim::PtySim sim;
-    setenv("KORVANE_COM1", sim.device_path().c_str(), 1);
-    panelbench::FakeTerminal term;
-    pc_reset(DisplayProfile::kVga);
-    if (!presenter::start()) {
-        BENCH_PRINT("bench_panel_output: presenter did not start\n");
+    panelbench::PanelStage stage(true);
+    r8sim::PtySim& sim = stage.sim();
+    if (!stage.ok()) {
+        BENCH_PRINT("bench_panel_output: the panel's stage did not come up\n");
         return 1;
     }
     const auto b0 = presenter::bytes_written();

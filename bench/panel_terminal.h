@@ -11,8 +11,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "bench/bench_util.h"
+#include "screen/pc.h"
+#include "screen/presenter.h"
 #include "screen/pump.h"
+#include "sim/r8sim.h"
 
 namespace panelbench {
 
@@ -59,6 +64,29 @@ class FakeTerminal {
     int master_ = -1, slave_ = -1, saved_in_ = -1, saved_out_ = -1;
     int watch_ = -1;
     unsigned long long received_ = 0;
+};
+
+// The panel benchmarks' stage: a scratch working folder, the simulator on
+// COM1, a fresh VGA machine, and the presenter drawing into a fake
+// terminal when `terminal` is set.  ok() tells whether all of it came up.
+class PanelStage {
+  public:
+    explicit PanelStage(bool terminal) : in_scratch_(benchutil::enter_scratch_dir("bench_panel")) {
+        setenv("KORVANE_COM1", sim_.device_path().c_str(), 1);
+        pc_reset(DisplayProfile::kVga);
+        if (terminal) {
+            term_ = std::make_unique<FakeTerminal>();
+            presenting_ = presenter::start();
+        }
+    }
+    bool ok() const { return in_scratch_ && (!term_ || presenting_); }
+    r8sim::PtySim& sim() { return sim_; }
+
+  private:
+    bool in_scratch_;
+    r8sim::PtySim sim_;
+    std::unique_ptr<FakeTerminal> term_;
+    bool presenting_ = false;
 };
 
 // Results go to standard error: standard output is the fake terminal.

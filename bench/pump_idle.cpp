@@ -2,21 +2,14 @@
 // and checks a serial queue's length, for 10 s of real time with nothing
 // arriving.  The peek lets the pump sleep until the next event or tick, so
 // the goal is well under 1% of one core.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_util.h"
 #include "screen/pc.h"
 #include "screen/pump.h"
 
 namespace {
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Stands in for the serial kit's receive-queue length: the kit's check
 // runs a pump pass too.
@@ -31,7 +24,7 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     pump::use_real_clock();
     pc_reset(DisplayProfile::kVga);
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = benchutil::cpu_seconds();
     const std::int64_t t0 = pump::now_ms();
     const std::uint64_t sleeps0 = pump::sleeps();
     std::uint64_t loops = 0;
@@ -45,7 +38,7 @@ int main(int argc, char** argv) {
         ++loops;
     }
     const double wall = double(pump::now_ms() - t0) / 1000.0;
-    const double cpu = cpu_seconds() - cpu0;
+    const double cpu = benchutil::cpu_seconds() - cpu0;
     std::printf("bench_pump: %.1f s of peeking with nothing arriving: %llu loops, %llu sleeps, "
                 "CPU %.3f s = %.3f%% of one core (goal < 1%%)%s\n",
                 wall, static_cast<unsigned long long>(loops),

@@ -2,25 +2,18 @@
 // clock): receive throughput with the RTS threshold, the time from "RA" CR
 // to a whole status record, and CPU while a port is watched and nothing
 // arrives.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_util.h"
 #include "screen/pump.h"
 #include "serial/cport.h"
 #include "sim/r8sim.h"
 
 namespace {
-
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -43,7 +36,7 @@ int main() {
     std::size_t got = 0;
     char buf[1025];
     auto t0 = std::chrono::steady_clock::now();
-    double c0 = cpu_seconds();
+    double c0 = benchutil::cpu_seconds();
     while (got < flood.size()) {
         if (ComLenRx() == 0) {
             pump::wait(10);
@@ -52,7 +45,7 @@ int main() {
         ComGets(buf, 1024, -1);
         got += std::char_traits<char>::length(buf);  // records hold no NUL
     }
-    double wall = since(t0), cpu = cpu_seconds() - c0;
+    double wall = since(t0), cpu = benchutil::cpu_seconds() - c0;
     std::printf("receive: %zu bytes in %.3f s (%.1f MB/s), CPU %.3f s\n", got, wall, got / wall / 1e6, cpu);
 
     // 2. Round trip of a status request.
@@ -74,14 +67,14 @@ int main() {
     // 3. Nothing arriving: a loop that checks the receive queue and waits.
     constexpr double kIdleSeconds = 3;
     t0 = std::chrono::steady_clock::now();
-    c0 = cpu_seconds();
+    c0 = benchutil::cpu_seconds();
     unsigned long checks = 0;
     while (since(t0) < kIdleSeconds) {
         checks += ComLenRx() == 0;
         pump::wait();
     }
     wall = since(t0);
-    cpu = cpu_seconds() - c0;
+    cpu = benchutil::cpu_seconds() - c0;
     std::printf("idle port: %lu checks in %.1f s, CPU %.2f%% of one core\n", checks, wall, cpu / wall * 100);
     ComClose();
     return 0;
