@@ -101,16 +101,8 @@ TEST_P(MenuFuzz, RandomKeysStayInTheWindow) {
     COLORS colors{0, 7, m.hchfc, 15, 1, 0, 0};
     BORDER frame{14, 1, 's', 's'};
     SHADOW shadow{m.shadow, 0x08, 0xB1};
-    MENU_KEYS keys{};
-    keys.topkey = kbd::kHome;
-    keys.bottomkey = kbd::kEnd;
-    keys.upkey = kbd::kUp;
-    keys.downkey = kbd::kDown;
-    keys.selectkey = kbd::kEnter;
-    keys.pgupkey = kbd::kPgUp;
-    keys.pgdnkey = kbd::kPgDn;
+    MENU_KEYS keys = standard_menu_keys(exits);
     keys.user_key1 = 0x3C00;
-    keys.exitkeys = exits;
     POPUP pop{};
     pop.p_colors = &colors;
     pop.p_border = m.frame ? &frame : nullptr;

@@ -21,14 +21,7 @@ class MenuTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        keys.topkey = kbd::kHome;
-        keys.bottomkey = kbd::kEnd;
-        keys.upkey = kbd::kUp;
-        keys.downkey = kbd::kDown;
-        keys.selectkey = kbd::kEnter;
-        keys.pgupkey = kbd::kPgUp;
-        keys.pgdnkey = kbd::kPgDn;
-        keys.exitkeys = kExits;
+        keys = standard_menu_keys(kExits);
         pop.p_colors = &colors;
         pop.p_keys = &keys;
         pop.tfc = 14;

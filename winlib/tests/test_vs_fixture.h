@@ -40,6 +40,21 @@ struct CaseName {
     }
 };
 
+// The menus' usual bindings: Home, End, Up, Down, Enter, PgUp, PgDn and the
+// given exit keys.
+inline MENU_KEYS standard_menu_keys(const int* exits) {
+    MENU_KEYS keys{};
+    keys.topkey = kbd::kHome;
+    keys.bottomkey = kbd::kEnd;
+    keys.upkey = kbd::kUp;
+    keys.downkey = kbd::kDown;
+    keys.selectkey = kbd::kEnter;
+    keys.pgupkey = kbd::kPgUp;
+    keys.pgdnkey = kbd::kPgDn;
+    keys.exitkeys = exits;
+    return keys;
+}
+
 inline int live_windows() {
     int n = 0;
     for (WINDOW* w : w_chain) n += w != nullptr;
