@@ -24,6 +24,8 @@ const std::uint8_t* page_base(int page) {
 }
 int columns() { return peek(bda::kSeg, bda::kColumns); }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -36,7 +38,6 @@ void append_utf8(std::string& out, char32_t cp) {
         out += char(0x80 | (cp & 0x3F));
     }
 }
-}  // namespace
 
 std::uint16_t cell(int page, int col, int row) {
     const std::uint8_t* c = page_base(page) + (row * columns() + col) * 2;

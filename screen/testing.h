@@ -40,6 +40,9 @@ std::string view_text();
 // One row of the view, as UTF-8 text.
 std::string view_row(int row);
 
+// Appends one code point (below U+10000) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // Code page 437 bytes as UTF-8.
 std::string cp437_to_utf8(const std::string& bytes);
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/testing.h"
+
 namespace vt_testing {
 
 class VtScreen {
@@ -42,7 +44,7 @@ class VtScreen {
 
     std::string row(int r) const {
         std::string s;
-        for (int c = 0; c < cols_; ++c) append_utf8(s, at(c, r));
+        for (int c = 0; c < cols_; ++c) screen_testing::append_utf8(s, at(c, r));
         return s;
     }
     // The first `rows` lines, each ended by '\n'.
@@ -55,19 +57,6 @@ class VtScreen {
   private:
     char32_t& at(int c, int r) { return grid_[std::size_t(r * cols_ + c)]; }
     char32_t at(int c, int r) const { return grid_[std::size_t(r * cols_ + c)]; }
-
-    static void append_utf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
 
     void byte(unsigned char b) {
         switch (state_) {
