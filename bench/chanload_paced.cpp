@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "chanload/loader.h"
-#include "screen/keyboard.h"
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 #include "sim/r8sim.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "panel_terminal.h"
 #include "rxpanel.h"
-#include "screen/keyboard.h"
-#include "screen/pc.h"
-#include "screen/presenter.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "term/presenter.h"
+#include "pump/pump.h"
 #include "sim/r8sim.h"
 
 namespace {

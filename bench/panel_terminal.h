@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "bench/bench_util.h"
-#include "screen/pc.h"
-#include "screen/presenter.h"
-#include "screen/pump.h"
+#include "pc/pc.h"
+#include "term/presenter.h"
+#include "pump/pump.h"
 #include "sim/r8sim.h"
 
 namespace panelbench {

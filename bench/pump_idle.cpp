@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "bench/bench_util.h"
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 #include "sim/r8sim.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "chanload/loader.h"
-#include "screen/pc.h"
-#include "screen/presenter.h"
+#include "pc/pc.h"
+#include "term/presenter.h"
 
 int main() {
     pc_reset(pc_profile_from_env());

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace chanload {

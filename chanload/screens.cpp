@@ -1,7 +1,7 @@
 // Writing the loader's texts into the screen device (and as plain lines).
 #include "chanload/screens.h"
 
-#include "screen/console.h"
+#include "pc/console.h"
 
 namespace chanload {
 

@@ -4,7 +4,7 @@
 
 #include "link/commands.h"
 #include "link/status_record.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "serial/cport.h"
 
 namespace r8 {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "rxpanel.h"
-#include "screen/console.h"
+#include "pc/console.h"
 
 namespace {
 

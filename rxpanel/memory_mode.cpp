@@ -7,7 +7,7 @@
 #include <cctype>
 
 #include "rxpanel.h"
-#include "screen/console.h"
+#include "pc/console.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "rxpanel.h"
-#include "screen/console.h"
-#include "screen/pc.h"
-#include "screen/presenter.h"
+#include "pc/console.h"
+#include "pc/pc.h"
+#include "term/presenter.h"
 #include "serial/cport.h"
 
 #ifndef KORVANE_VERSION
@@ -34,9 +34,7 @@ constexpr std::array<KeyBinding, 12> kPlainKeys{{
 
 // ALT-D: memo, then the next record goes to the log.
 void log_entry() {
-    dialog_absent = false;
     note();
-    if (dialog_absent) return;
     r8::rx_flush();
     r8::send(r8::cmd::kStatusRequest);
     filepoll();
@@ -45,27 +43,21 @@ void log_entry() {
 
 // ALT-L: the current setup into the channel typed.
 void store_channel() {
-    dialog_absent = false;
     mem_ch();
-    if (dialog_absent) return;
     r8::send(r8::cmd::store(static_cast<char>(memch[0] & 0xFF), static_cast<char>(memch[1] & 0xFF)));
     r8::rx_flush();
 }
 
 // ALT-M.
 void memory_mode() {
-    dialog_absent = false;
     memory();
-    if (dialog_absent) return;
     r8::rx_flush();
 }
 
 // F1: the help page takes the panel's straight-to-screen marks away; the
 // port name and power mark come back at once, the rest with the next record.
 void help() {
-    dialog_absent = false;
     r8help();
-    if (dialog_absent) return;
     NewParam();
     w_printc(w2, kPowerCol, kPowerOnRow - kPanelTop, yellow, blue, kMark);
     w_printc(w2, kPowerCol, kPowerOffRow - kPanelTop, white, blue, ' ');

@@ -118,10 +118,6 @@ void antmenu();
 void notchmenu();
 void synchromenu();
 
-// Set by the stand-in of a dialog that is not part of the program
-// (rxpanel/absent_handlers.cpp), so the key loop skips the rest of that key.
-extern bool dialog_absent;
-
 // ==== dialogs (begin) ====
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rxpanel.h"
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rxpanel.h"
-#include "screen/console.h"
+#include "pc/console.h"
 
 WINDOW* w1 = nullptr;
 WINDOW* w2 = nullptr;

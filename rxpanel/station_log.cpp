@@ -14,8 +14,8 @@
 #include <string>
 
 #include "rxpanel.h"
-#include "screen/console.h"
-#include "screen/pump.h"
+#include "pc/console.h"
+#include "pump/pump.h"
 
 char notes[29];
 char in_datf[32];

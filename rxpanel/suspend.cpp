@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rxpanel.h"
-#include "screen/console.h"
+#include "pc/console.h"
 #include "serial/cport.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/driver_output.h"
 #include "serial/line_settings.h"
 

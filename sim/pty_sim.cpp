@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "sim/r8sim.h"
 
 namespace r8sim {

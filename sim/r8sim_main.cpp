@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "sim/r8sim.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // running clock, shown in the terminal.  Any key ends it.
 #include <cstdio>
 
-#include "screen/presenter.h"
+#include "term/presenter.h"
 #include "winlib/winlib.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace winlib {
 

@@ -16,9 +16,9 @@
 #include "link/port_table.h"
 #include "link/receive_queue.h"
 #include "link/status_record.h"
-#include "screen/keyboard.h"
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace {

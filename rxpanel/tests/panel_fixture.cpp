@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace paneltest {
@@ -167,7 +167,6 @@ void PanelTest::SetUp() {
     r8::rx_flush();
     std::memset(in_dat, ' ', sizeof in_dat - 1);
     in_dat[sizeof in_dat - 1] = '\0';
-    dialog_absent = false;
 
     for (int i = 0; i < 3; ++i) {
         spares_.push_back(std::make_unique<SparePort>());

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "rxpanel.h"
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 #include "sim/r8sim.h"
 
 namespace paneltest {

@@ -8,7 +8,7 @@
 
 #include "rxpanel/tests/panel_fixture.h"
 #include "rxpanel/tests/test_dialogs_watch.h"
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 
 namespace {
 

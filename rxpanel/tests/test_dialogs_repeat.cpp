@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "rxpanel/tests/panel_fixture.h"
-#include "screen/keyboard.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pump/pump.h"
 
 namespace {
 

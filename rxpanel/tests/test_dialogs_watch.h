@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 
 namespace dialogtest {
 

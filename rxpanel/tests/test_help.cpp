@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "rxpanel/tests/panel_fixture.h"
-#include "screen/keyboard.h"
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "rxpanel/tests/panel_fixture.h"
 #include "rxpanel/tests/test_dialogs_watch.h"
-#include "screen/console.h"
-#include "screen/keyboard.h"
-#include "screen/pump.h"
+#include "pc/console.h"
+#include "pc/keyboard.h"
+#include "pump/pump.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
-#include "screen/pump.h"
+#include "pump/pump.h"
 
 namespace paneltest {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "panel_fixture.h"
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace paneltest {

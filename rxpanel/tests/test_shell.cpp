@@ -7,7 +7,7 @@
 #include <string>
 
 #include "panel_fixture.h"
-#include "screen/console.h"
+#include "pc/console.h"
 #include "serial/cport.h"
 
 namespace paneltest {

@@ -21,7 +21,7 @@
 #include <functional>
 #include <string>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 #include "serial/driver_output.h"
 

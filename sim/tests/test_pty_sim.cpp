@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "screen/pump.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 #include "sim/r8sim.h"
 

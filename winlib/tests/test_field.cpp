@@ -1,6 +1,6 @@
 // Data-entry fields: templates and position codes, the editing dialogue,
 // the character checks, the handlers and the other field operations.
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 #include "winlib/tests/test_vs_fixture.h"
 
 namespace ui_test {

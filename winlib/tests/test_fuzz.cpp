@@ -3,7 +3,7 @@
 // tables must not grow.
 #include <random>
 
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 #include "winlib/tests/test_vs_fixture.h"
 
 namespace ui_test {

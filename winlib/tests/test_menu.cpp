@@ -1,6 +1,6 @@
 // Popup menus: size and layout, the selection bar, the keyboard dialogue
 // on plain and scrolling menus, attributes by number.
-#include "screen/keyboard.h"
+#include "pc/keyboard.h"
 #include "winlib/tests/test_vs_fixture.h"
 
 namespace ui_test {

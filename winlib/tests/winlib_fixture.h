@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "screen/keyboard.h"
-#include "screen/pc.h"
-#include "screen/pump.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
 #include "winlib/winlib.h"
 
 namespace winlib_test {

@@ -1,0 +1,85 @@
+// The substitute keyboard: BIOS key words (scan code high, character low)
+// in a type-ahead buffer that interrupt 16h (pc.h) serves.  The terminal
+// presenter's input decoder fills it; tests script it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kbd {
+
+// Well-known key words.
+inline constexpr std::uint16_t kEsc = 0x011B;
+inline constexpr std::uint16_t kEnter = 0x1C0D;
+inline constexpr std::uint16_t kBackspace = 0x0E08;
+inline constexpr std::uint16_t kTab = 0x0F09;
+inline constexpr std::uint16_t kSpace = 0x3920;
+inline constexpr std::uint16_t kF1 = 0x3B00;
+inline constexpr std::uint16_t kHome = 0x4700;
+inline constexpr std::uint16_t kUp = 0x4800;
+inline constexpr std::uint16_t kPgUp = 0x4900;
+inline constexpr std::uint16_t kLeft = 0x4B00;
+inline constexpr std::uint16_t kRight = 0x4D00;
+inline constexpr std::uint16_t kEnd = 0x4F00;
+inline constexpr std::uint16_t kDown = 0x5000;
+inline constexpr std::uint16_t kPgDn = 0x5100;
+inline constexpr std::uint16_t kInsert = 0x5200;
+inline constexpr std::uint16_t kDelete = 0x5300;
+inline constexpr std::uint16_t kCtrlLeft = 0x7300;
+inline constexpr std::uint16_t kCtrlRight = 0x7400;
+
+// Alt+letter: scan code of the letter, character 0 (ALT-X is 2D00h).
+std::uint16_t alt(char letter);
+// The plain key word of a printable ASCII character ("a" 1E61h, "A" 1E41h).
+std::uint16_t plain(char c);
+
+// The whole key table: every key the system can meet, with the terminal
+// byte sequences that produce it (ESC [ and ESC O forms, ESC + key and the
+// 8-bit meta form for Alt).  The terminal's input decoder walks it.
+struct KeyEntry {
+    std::string_view name;
+    std::uint16_t word;
+    std::vector<std::string_view> sequences;
+};
+const std::vector<KeyEntry>& key_table();
+// Looks a key up by name ("Esc", "Enter", "F1", "Alt-C", "a", ...); 0 if unknown.
+std::uint16_t key_by_name(std::string_view name);
+std::string_view name_of_key(std::uint16_t word);
+
+// ---------------------------------------------------------------- type-ahead buffer
+
+// Puts a key word into the type-ahead buffer (as the keyboard interrupt
+// would; Insert also flips the shift state's Insert toggle).  False when the
+// buffer is full: the key is not taken, and the caller keeps it.
+bool push_key(std::uint16_t word);
+// Whether the buffer has room for another key.
+bool key_room();
+// Scripted keys for tests: each becomes available once the earlier ones
+// are taken; with a delay, only that many ms (virtual or real) after the
+// script reaches it.
+void script_keys(const std::vector<std::uint16_t>& words);
+void script_key_after(std::int64_t delay_ms, std::uint16_t word);
+// Whether the buffer holds a key now (nothing is read from the terminal).
+bool key_waiting();
+void clear_keys();
+
+// ---------------------------------------------------------------- reading keys
+//
+// The calls through which the programs read keys.  Only read_key() and
+// wait_key() sleep in the pump; the others look and return at once, so a
+// loop that does other work between looks (the key pass-through, say) never
+// stalls on them.
+
+// A key waits: input the terminal has already sent is taken in first.
+bool key_ready();
+// The waiting key word without taking it; 0 when none waits.
+std::uint16_t peek_key();
+// Takes the next key, waiting in the pump until one comes.
+std::uint16_t read_key();
+// Waits in the pump until a key waits or timeout_ms passes (-1: no limit).
+bool wait_key(int timeout_ms = -1);
+// Takes and drops every key that waits now.
+void discard_keys();
+
+}  // namespace kbd

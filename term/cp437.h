@@ -1,0 +1,14 @@
+// Code page 437, the PC's character set, as the terminal shows it.
+#pragma once
+
+#include <cstdint>
+
+namespace term {
+
+// Unicode code point of each code page 437 character (00h shown blank).
+char32_t cp437_to_unicode(std::uint8_t ch);
+
+// The nearest ASCII character, for terminals without Unicode.
+char cp437_to_ascii(std::uint8_t ch);
+
+}  // namespace term

@@ -1,0 +1,34 @@
+// The terminal presenter: shows what the substitute adapter displays, in
+// the terminal, through ncursesw.  It is the only module that includes
+// <curses.h>.  The screen device stays the truth; the presenter only reads
+// it (cells from the CRT start address, cursor, blink and enable state),
+// sends the cells that changed, and gives the terminal back as it found it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace presenter {
+
+// Takes the terminal (stdin/stdout must be terminals) and starts showing the
+// adapter; attaches terminal input to the keyboard.  Returns false when the
+// terminal cannot be used.  Restoration is registered for normal exit,
+// SIGTERM, SIGHUP, SIGINT and aborts.
+bool start();
+// Gives the terminal back (idempotent).
+void stop();
+bool running();
+
+// Sends pending changes now (also done by the pump within 20 ms).
+void flush();
+
+// Bytes written to the terminal so far (for benchmarks and tests).
+std::uint64_t bytes_written();
+
+// As start(), on the given terminal descriptors (tests: the slave of a pty)
+// with the given terminal type (nullptr: $TERM).
+bool start_on(int in_fd, int out_fd, const char* term);
+
+}  // namespace presenter

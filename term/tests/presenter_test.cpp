@@ -1,0 +1,548 @@
+// The presenter: glyph and colour mapping, and through a pseudo-terminal
+// its paced minimal output, the size notice and giving the terminal back.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "pc/pc.h"
+#include "term/cell_look.h"
+#include "term/cp437.h"
+#include "term/presenter.h"
+#include "pump/pump.h"
+#include "tests/pc_testing.h"
+#include "vt_screen.h"
+
+namespace {
+
+using screen_testing::VirtualPc;
+
+TEST(Glyphs, CodePage437AsItsStandardUnicodeGlyphs) {
+    struct Case {
+        std::uint8_t ch;
+        char32_t cp;
+    };
+    const Case cases[] = {
+        {0x01, 0x263A}, {0x04, 0x2666}, {0x07, 0x2022}, {0x10, 0x25BA}, {0x18, 0x2191}, {0x19, 0x2193},
+        {0x1A, 0x2192}, {0x1B, 0x2190}, {0x1E, 0x25B2}, {0x41, 'A'},    {0x7F, 0x2302}, {0x80, 0x00C7},
+        {0xB0, 0x2591}, {0xB3, 0x2502}, {0xBA, 0x2551}, {0xC4, 0x2500}, {0xC9, 0x2554}, {0xCD, 0x2550},
+        {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xF9, 0x2219}, {0xFA, 0x00B7}, {0xFE, 0x25A0}, {0xFF, 0x00A0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(term::cp437_to_unicode(c.ch), c.cp) << int(c.ch);
+    // Every character from 01h on has a glyph of its own.
+    std::set<char32_t> seen;
+    for (int i = 1; i < 256; ++i)
+        if (i != 0x20) {
+            EXPECT_TRUE(seen.insert(term::cp437_to_unicode(std::uint8_t(i))).second) << i;
+        }
+}
+
+TEST(Glyphs, AsciiFallbackIsPrintable) {
+    for (int i = 0; i < 256; ++i) {
+        char c = term::cp437_to_ascii(std::uint8_t(i));
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << i;
+    }
+    EXPECT_EQ(term::cp437_to_ascii(0xC4), '-');
+    EXPECT_EQ(term::cp437_to_ascii(0xB3), '|');
+    EXPECT_EQ(term::cp437_to_ascii(0xDA), '+');
+    EXPECT_EQ(term::cp437_to_ascii(0x82), 'e');
+}
+
+DisplayView colour_view(bool blink) {
+    VirtualPc pc;
+    DisplayView v = pc_display();
+    v.blink = blink;
+    return v;
+}
+
+TEST(Colours, SixteenForegroundsOnEightBackgroundsOrSixteenWithoutBlink) {
+    struct Case {
+        std::uint8_t attr;
+        bool blink_on;
+        int colours;
+        int fg, bg;
+        bool bold, blink;
+    };
+    const Case cases[] = {
+        {0x1E, true, 16, 14, 1, false, false},   // yellow on blue
+        {0x1E, true, 8, 6, 1, true, false},      // 8 colours: bright as bold
+        {0x9E, true, 16, 14, 1, false, true},    // bit 7 blinks
+        {0x9E, false, 16, 14, 9, false, false},  // or gives the bright background
+        {0x9E, false, 8, 6, 1, true, false},     // 8 colours: the nearest
+        {0x4F, true, 16, 15, 4, false, false},
+        {0x07, true, 16, 7, 0, false, false},
+        {0x70, true, 16, 0, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        term::CellLook l = term::look_of('A', c.attr, colour_view(c.blink_on), c.colours);
+        EXPECT_EQ(l.fg, c.fg) << std::hex << int(c.attr) << " colours " << c.colours;
+        EXPECT_EQ(l.bg, c.bg) << std::hex << int(c.attr);
+        EXPECT_EQ(l.bold, c.bold) << std::hex << int(c.attr);
+        EXPECT_EQ(l.blink, c.blink) << std::hex << int(c.attr);
+    }
+}
+
+TEST(Colours, MonochromeMonitorAttributes) {
+    VirtualPc pc(DisplayProfile::kMda);
+    DisplayView v = pc_display();
+    ASSERT_TRUE(v.mono);
+    struct Case {
+        std::uint8_t attr;
+        bool visible, bold, underline, reverse, blink;
+    };
+    const Case cases[] = {
+        {0x07, true, false, false, false, false}, {0x0F, true, true, false, false, false},
+        {0x01, true, false, true, false, false},  {0x09, true, true, true, false, false},
+        {0x70, true, false, false, true, false},  {0x00, false, false, false, false, false},
+        {0x87, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        term::CellLook l = term::look_of('M', c.attr, v, 16);
+        EXPECT_EQ(l.glyph == U'M', c.visible) << std::hex << int(c.attr);
+        EXPECT_EQ(l.bold, c.bold) << std::hex << int(c.attr);
+        EXPECT_EQ(l.underline, c.underline) << std::hex << int(c.attr);
+        EXPECT_EQ(l.reverse, c.reverse) << std::hex << int(c.attr);
+        EXPECT_EQ(l.blink, c.blink) << std::hex << int(c.attr);
+    }
+}
+
+TEST(Colours, DisabledDisplayAndZeroedPaletteShowNothing) {
+    VirtualPc pc;
+    DisplayView v = pc_display();
+    v.enabled = false;
+    EXPECT_EQ(term::look_of('X', 0x1E, v, 16).glyph, U' ');
+    DisplayView z = pc_display();
+    for (auto& c : z.colours) c = 0;
+    term::CellLook l = term::look_of('X', 0x1E, z, 16);
+    EXPECT_EQ(l.fg, 0);
+    EXPECT_EQ(l.bg, 0);
+}
+
+// ---------------------------------------------------------------- through a pty
+
+class PtyTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        resize(80, 25);
+        tcgetattr(slave_, &before_);
+        drainer_ = std::thread([this] { drain(); });
+    }
+    void TearDown() override {
+        presenter::stop();
+        stop_ = true;
+        drainer_.join();
+        close(slave_);
+        close(master_);
+    }
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = std::uint16_t(cols);
+        ws.ws_row = std::uint16_t(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    void drain() {
+        char buf[4096];
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) continue;
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            std::lock_guard<std::mutex> l(mu_);
+            seen_.append(buf, std::size_t(n));
+            total_ += std::uint64_t(n);
+        }
+    }
+    // What the terminal received, once everything the presenter wrote has
+    // come through the pty.
+    std::string seen() {
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                if (total_ >= presenter::bytes_written() - base_) return seen_;
+            }
+            usleep(5000);
+        }
+        std::lock_guard<std::mutex> l(mu_);
+        return seen_;
+    }
+    // Waits up to 2 s for text written by another process.
+    bool wait_for(std::string_view text) {
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                if (seen_.find(text) != std::string::npos) return true;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+    void clear_seen() {
+        seen();
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
+    }
+    bool start() { return presenter::start_on(slave_, slave_, "xterm-256color"); }
+    // Forks with the drainer stopped: a child forked while another thread
+    // holds the allocator's lock would wait for it forever.
+    pid_t fork_alone() {
+        stop_ = true;
+        drainer_.join();
+        const pid_t child = fork();
+        if (child != 0) {
+            stop_ = false;
+            drainer_ = std::thread([this] { drain(); });
+        }
+        return child;
+    }
+
+    int master_ = -1, slave_ = -1;
+    termios before_{};
+    std::thread drainer_;
+    std::atomic<bool> stop_{false};
+    std::mutex mu_;
+    std::string seen_;
+    std::uint64_t total_ = 0;
+    std::uint64_t base_ = presenter::bytes_written();  // earlier tests' bytes
+};
+
+void poke_cell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
+    pokeb(0xB800, std::uint16_t((row * 80 + col) * 2), ch);
+    pokeb(0xB800, std::uint16_t((row * 80 + col) * 2 + 1), attr);
+}
+
+TEST_F(PtyTerminal, OneCellChangeCostsAFewDozenBytesNotARepaint) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    const std::uint64_t b0 = presenter::bytes_written();
+    clear_seen();
+
+    poke_cell(40, 12, 0x04, 0x1E);  // ♦ yellow on blue
+    presenter::flush();
+    const std::uint64_t one = presenter::bytes_written() - b0;
+    EXPECT_GT(one, 0u);
+    EXPECT_LT(one, 64u) << "one cell";
+    EXPECT_NE(seen().find("\xe2\x99\xa6"), std::string::npos) << "U+2666 was sent";
+
+    presenter::flush();  // nothing changed: nothing sent
+    EXPECT_EQ(presenter::bytes_written() - b0, one);
+
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) poke_cell(c, r, std::uint8_t('A' + (r + c) % 26), std::uint8_t(0x10 + c % 7));
+    const std::uint64_t b1 = presenter::bytes_written();
+    presenter::flush();
+    const std::uint64_t full = presenter::bytes_written() - b1;
+    EXPECT_GT(full, 2000u) << "a full repaint";
+    std::printf("[ figures  ] one cell: %llu bytes; full repaint: %llu bytes\n",
+                static_cast<unsigned long long>(one), static_cast<unsigned long long>(full));
+}
+
+TEST_F(PtyTerminal, WithoutUnicodeBoxCharactersUseTheLineDrawingSet) {
+    setenv("LC_ALL", "C", 1);
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    clear_seen();
+    poke_cell(10, 10, 0xC4, 0x07);  // horizontal line
+    poke_cell(11, 10, 0x82, 0x07);  // e acute
+    presenter::flush();
+    const std::string out = seen();
+    EXPECT_NE(out.find("\x1b(0"), std::string::npos) << "the line-drawing set";
+    EXPECT_NE(out.find('q'), std::string::npos) << "its horizontal line";
+    EXPECT_NE(out.find('e'), std::string::npos);
+    EXPECT_EQ(out.find("\xe2"), std::string::npos) << "no UTF-8";
+}
+
+TEST_F(PtyTerminal, EightColourTerminalShowsBrightForegroundAsBold) {
+    VirtualPc pc;
+    ASSERT_TRUE(presenter::start_on(slave_, slave_, "xterm"));
+    presenter::flush();
+    clear_seen();
+    poke_cell(0, 0, 'H', 0x0E);  // yellow: brown made bold
+    presenter::flush();
+    const std::string out = seen();
+    EXPECT_TRUE(out.find("\x1b[1m") != std::string::npos || out.find(";1m") != std::string::npos)
+        << testing::PrintToString(out);
+    EXPECT_NE(out.find("33m"), std::string::npos) << testing::PrintToString(out);
+}
+
+TEST_F(PtyTerminal, ABurstOfWritesBecomesOneUpdateWithin20ms) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    const std::uint64_t b0 = presenter::bytes_written();
+    poke_cell(0, 0, 'x', 0x07);
+    pump::poll_once();  // the pass notices the change
+    for (int i = 1; i < 30; ++i) {
+        poke_cell(i, 0, 'x', 0x07);
+        pump::advance_ms(0);
+    }
+    pump::advance_ms(5);
+    EXPECT_EQ(presenter::bytes_written(), b0) << "not yet: writes are gathered";
+    pump::advance_ms(6);
+    const std::uint64_t b1 = presenter::bytes_written();
+    EXPECT_GT(b1, b0) << "shown within 20 ms";
+    EXPECT_NE(seen().find("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"), std::string::npos) << "the burst went out as one run";
+    pump::advance_ms(50);
+    EXPECT_EQ(presenter::bytes_written(), b1);
+}
+
+TEST_F(PtyTerminal, CursorFollowsTheShownPageAndHidesOnShape20h) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    clear_seen();
+    Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x0A05;  // row 10, column 5 of page 0
+    int10(r);
+    presenter::flush();
+    EXPECT_NE(seen().find("\x1b[11;6H"), std::string::npos) << "cursor moved there";
+    clear_seen();
+    r = Regs{};
+    r.ax = 0x0200;
+    r.bx = 0x0100;  // page 1 is not shown: nothing moves
+    r.dx = 0x0000;
+    int10(r);
+    presenter::flush();
+    EXPECT_EQ(seen().find("\x1b[1;1H"), std::string::npos);
+    clear_seen();
+    r = Regs{};
+    r.ax = 0x0100;
+    r.cx = 0x2100;
+    int10(r);
+    presenter::flush();
+    EXPECT_NE(seen().find("\x1b[?25l"), std::string::npos) << "cursor hidden";
+}
+
+TEST_F(PtyTerminal, SmallTerminalShowsANoticeThenThePictureWhenLargeEnough) {
+    VirtualPc pc;
+    resize(60, 20);
+    poke_cell(0, 0, 'K', 0x07);
+    ASSERT_TRUE(start());
+    EXPECT_NE(seen().find("Please make this window at least 80 x 25"), std::string::npos);
+    clear_seen();
+    resize(80, 25);
+    raise(SIGWINCH);
+    pump::poll_once();
+    pump::advance_ms(20);
+    EXPECT_NE(seen().find('K'), std::string::npos);
+}
+
+TEST_F(PtyTerminal, StopGivesTheTerminalBackAsFound) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    termios during{};
+    tcgetattr(slave_, &during);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    presenter::stop();
+    EXPECT_FALSE(presenter::running());
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_oflag, before_.c_oflag);
+    presenter::stop();  // twice is harmless
+}
+
+TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+        pid_t child = fork_alone();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!start()) _exit(3);
+            raise(sig);
+            _exit(4);  // not reached: the signal's default action ends the program
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        termios after{};
+        tcgetattr(slave_, &after);
+        EXPECT_EQ(after.c_lflag, before_.c_lflag) << sig;
+        EXPECT_TRUE(wait_for("\x1b[?1049l")) << "left the full-screen mode";
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
+    }
+}
+
+TEST_F(PtyTerminal, NormalExitGivesTheTerminalBack) {
+    pid_t child = fork_alone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!start()) _exit(3);
+        std::exit(0);  // without stop(): the exit handler gives the terminal back
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios after{};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_TRUE(wait_for("\x1b[?1049l"));
+}
+
+// ---------------------------------------------------------------- the picture a terminal shows
+
+// Fills video memory with 51 numbered rows of 80 characters from B800:0000,
+// so that any start address on a row boundary shows a picture of its own.
+void fill_numbered_rows() {
+    for (int r = 0; r < 51; ++r) {
+        char line[81];
+        std::snprintf(line, sizeof line, "row %02d %-72.72s", r, std::string(std::size_t(r % 26 + 1), char('a' + r % 26)).c_str());
+        for (int c = 0; c < 80; ++c) poke_cell(c, r, std::uint8_t(line[c]), std::uint8_t(0x17 + r % 5));
+    }
+}
+
+void set_start_address(std::uint16_t addr) {
+    outpw(0x3D4, std::uint16_t((addr & 0xFF00) | 0x0C));
+    outpw(0x3D4, std::uint16_t((addr << 8) | 0x0D));
+}
+
+class TerminalPicture : public PtyTerminal {
+  protected:
+    // Feeds what the terminal received since the last call to the
+    // interpreter and tells whether it shows what the adapter shows.
+    ::testing::AssertionResult shows_the_view(const char* when) {
+        std::string bytes = seen();
+        {
+            std::lock_guard<std::mutex> l(mu_);
+            seen_.clear();
+        }
+        vt_.feed(bytes);
+        if (!vt_.unknown().empty())
+            return ::testing::AssertionFailure() << when << ": sequences the interpreter does not know, first "
+                                                 << testing::PrintToString(vt_.unknown().front());
+        const std::string want = screen_testing::view_text();
+        const std::string got = vt_.text(25);
+        if (got == want) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << when << ": the terminal shows\n"
+                                             << got << "where the adapter shows\n"
+                                             << want << "scroll region rows " << vt_.top() + 1 << "-"
+                                             << vt_.bottom() + 1;
+    }
+    // Rolls the picture up row by row through the start address, as the
+    // hardware scroll does, then back down, and selects pages.
+    void roll_through_memory() {
+        const std::uint64_t b0 = presenter::bytes_written();
+        for (int row = 1; row <= 25; ++row) {
+            set_start_address(std::uint16_t(row * 80));
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("start address at row " + std::to_string(row)).c_str()));
+        }
+        std::printf("[ figures  ] 25 one-row scrolls: %llu bytes\n",
+                    static_cast<unsigned long long>(presenter::bytes_written() - b0));
+        for (int row = 24; row >= 0; row -= 3) {
+            set_start_address(std::uint16_t(row * 80));
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("back down at row " + std::to_string(row)).c_str()));
+        }
+        // A preset row scan of half a character or more shows the next row.
+        set_start_address(3 * 80);
+        outpw(0x3D4, 0x0C08);
+        presenter::flush();
+        ASSERT_TRUE(shows_the_view("preset row scan 12"));
+        outpw(0x3D4, 0x0008);
+        for (int page : {1, 0, 1}) {
+            Regs r;
+            r.ax = std::uint16_t(0x0500 | page);
+            int10(r);
+            presenter::flush();
+            ASSERT_TRUE(shows_the_view(("page " + std::to_string(page)).c_str()));
+        }
+    }
+    vt_testing::VtScreen vt_{80, 25};
+};
+
+TEST_F(TerminalPicture, StartAddressScrollsShowTheAdaptersPictureRowForRow) {
+    VirtualPc pc;
+    fill_numbered_rows();
+    ASSERT_TRUE(start());
+    presenter::flush();
+    ASSERT_TRUE(shows_the_view("at start"));
+    EXPECT_EQ(vt_.top(), 0);
+    EXPECT_EQ(vt_.bottom(), 24) << "the scroll region is the whole 25-row terminal";
+    roll_through_memory();
+}
+
+TEST_F(TerminalPicture, TerminalSizeWinsOverAStaleEnvironmentWhichIsLeftAsFound) {
+    VirtualPc pc;
+    fill_numbered_rows();
+    setenv("LINES", "24", 1);
+    unsetenv("COLUMNS");
+    ASSERT_TRUE(start());
+    EXPECT_STREQ(std::getenv("LINES"), "24");
+    EXPECT_EQ(std::getenv("COLUMNS"), nullptr);
+    unsetenv("LINES");
+    presenter::flush();
+    ASSERT_TRUE(shows_the_view("at start"));
+    EXPECT_EQ(vt_.bottom(), 24);
+    set_start_address(80);
+    presenter::flush();
+    EXPECT_TRUE(shows_the_view("one row up"));
+}
+
+TEST_F(TerminalPicture, AfterAResizeScrollsStillShowThePicture) {
+    struct Case {
+        int cols, rows;
+    };
+    for (const Case c : {Case{60, 20}, Case{100, 40}}) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) + " first");
+        VirtualPc pc;
+        fill_numbered_rows();
+        resize(c.cols, c.rows);
+        vt_.resize(c.cols, c.rows);
+        ASSERT_TRUE(start());
+        presenter::flush();
+        vt_.feed(seen());
+        clear_seen();
+        resize(80, 25);
+        vt_.resize(80, 25);
+        raise(SIGWINCH);
+        pump::poll_once();
+        presenter::flush();
+        ASSERT_TRUE(shows_the_view("after the resize"));
+        roll_through_memory();
+        presenter::stop();
+        vt_.feed(seen());
+        clear_seen();
+    }
+}
+
+TEST_F(PtyTerminal, TerminalKeysReachTheKeyboard) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(write(master_, "\x1b[A" "q", 4), 4);
+    Regs r;
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x4800);
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x1071);
+    ASSERT_EQ(write(master_, "\x1b", 1), 1);
+    std::int64_t t0 = pump::now_ms();
+    r.ah() = 0x00;
+    int16(r);
+    EXPECT_EQ(r.ax, 0x011B);
+    EXPECT_LE(pump::now_ms() - t0, 60);
+}
+
+}  // namespace
