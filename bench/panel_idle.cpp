@@ -12,6 +12,8 @@
 #include "pump/pump.h"
 #include "sim/r8sim.h"
 
+using namespace winlib;
+
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     panelbench::PanelStage stage(true);

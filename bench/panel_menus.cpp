@@ -14,6 +14,8 @@
 #include "pump/pump.h"
 #include "sim/r8sim.h"
 
+using namespace winlib;
+
 namespace {
 
 long resident_kb() {

@@ -16,6 +16,8 @@
 #include "pump/pump.h"
 #include "sim/r8sim.h"
 
+using namespace winlib;
+
 namespace {
 
 // Two records that differ only in the mode (LSB / USB at 2.3 kHz).

@@ -7,6 +7,8 @@
 // Coordinates: screen positions.
 #include "rxpanel.h"
 
+using namespace winlib;
+
 char frec[40];
 
 namespace {

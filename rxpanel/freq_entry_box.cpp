@@ -13,6 +13,8 @@
 
 #include "rxpanel.h"
 
+using namespace winlib;
+
 namespace {
 
 constexpr int kBoxCol = 2, kBoxRow = 4, kBoxRows = 3;

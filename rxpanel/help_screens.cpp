@@ -11,6 +11,8 @@
 #include "rxpanel.h"
 #include "pc/console.h"
 
+using namespace winlib;
+
 namespace {
 
 struct HelpLine {

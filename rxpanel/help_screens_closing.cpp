@@ -11,6 +11,8 @@
 #include "rxpanel.h"
 #include "pc/console.h"
 
+using namespace winlib;
+
 namespace {
 
 constexpr int kBannerWidth = 74;

@@ -9,6 +9,8 @@
 #include "rxpanel.h"
 #include "pc/console.h"
 
+using namespace winlib;
+
 namespace {
 
 constexpr int kTextCol = kPromptCol;  // both texts stand at (40, 24), 17 wide

@@ -5,6 +5,8 @@
 // Coordinates: screen positions.
 #include "rxpanel.h"
 
+using namespace winlib;
+
 namespace {
 
 // The box w18 (22 x 3) with the virtual screen vs19 and the field f19.

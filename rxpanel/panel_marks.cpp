@@ -5,6 +5,8 @@
 
 #include "rxpanel.h"
 
+using namespace winlib;
+
 namespace {
 constexpr std::array<Slot, 2> kPowerSlots{{{33, 7}, {33, 8}}};
 constexpr std::array<Slot, 6> kModeSlots{{{52, 7}, {63, 7}, {52, 8}, {63, 8}, {52, 9}, {63, 9}}};

@@ -2,6 +2,8 @@
 // control; the choice is saved only at exit.
 #include "rxpanel.h"
 
+using namespace winlib;
+
 void switch_port() {
     r8::indx.com = static_cast<std::uint8_t>((r8::indx.com + 1) % r8::kPortCount);
     r8::open_port(r8::indx.com, r8::indx.com != 0);

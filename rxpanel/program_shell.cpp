@@ -13,6 +13,8 @@
 #include "term/presenter.h"
 #include "serial/cport.h"
 
+using namespace winlib;
+
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "0"
 #endif

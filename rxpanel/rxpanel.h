@@ -19,10 +19,10 @@
 
 // ==== statics shared by the program's parts
 
-extern WINDOW* w1;      // title window, 79 x 3 at (0, 0), priority 1
-extern WINDOW* w2;      // panel window, 79 x 22 at (0, 3), priority 2
-extern BORDER b1, b2;
-extern COLORS c1, c2;
+extern winlib::WINDOW* w1;      // title window, 79 x 3 at (0, 0), priority 1
+extern winlib::WINDOW* w2;      // panel window, 79 x 22 at (0, 3), priority 2
+extern winlib::BORDER b1, b2;
+extern winlib::COLORS c1, c2;
 // The clock in w1 is the library's p_clock (winlib::p_clock), installed by
 // install_int1c_(w1, &p_clock, ...).
 
@@ -150,16 +150,16 @@ struct EntryBox {
     int field_col;               // virtual column of the field
     const char* tmpl;
     int case_use;                // 21 upper case, 3 letters as typed
-    field_handler on_error;
-    WINDOW* w = nullptr;
-    BORDER b{};
-    COLORS cbox{15, 0, 0, 0, 0, 0, 0};
-    VSCREEN* vs = nullptr;
-    COLORS cvs{};
-    FORMAT form{};
-    FIELD* f = nullptr;
+    winlib::field_handler on_error;
+    winlib::WINDOW* w = nullptr;
+    winlib::BORDER b{};
+    winlib::COLORS cbox{15, 0, 0, 0, 0, 0, 0};
+    winlib::VSCREEN* vs = nullptr;
+    winlib::COLORS cvs{};
+    winlib::FORMAT form{};
+    winlib::FIELD* f = nullptr;
     std::array<int, 3> exits{};  // Esc, Enter
-    MENU_KEYS keys{};
+    winlib::MENU_KEYS keys{};
     std::array<int, 4> neutrals{};
 };
 // Opens the box with an empty field, edits it until Esc or Enter and copies
@@ -168,9 +168,9 @@ struct EntryBox {
 bool edit_entry_box(EntryBox& box, char* typed);
 // " Error " in bright white on red at (10, 8) for 0.3 seconds.
 int entry_error_box();
-int u_err(FIELD* f, int* key);
-int u_err_mem(FIELD* f, int* key);
-int u_err_note(FIELD* f, int* key);
+int u_err(winlib::FIELD* f, int* key);
+int u_err_mem(winlib::FIELD* f, int* key);
+int u_err_note(winlib::FIELD* f, int* key);
 
 void getfileinfo(const char* record);
 struct LogStamp {

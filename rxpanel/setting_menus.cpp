@@ -7,6 +7,8 @@
 #include "rxpanel.h"
 #include "pc/keyboard.h"
 
+using namespace winlib;
+
 namespace {
 
 namespace cmd = r8::cmd;

@@ -7,6 +7,8 @@
 #include "rxpanel.h"
 #include "pc/console.h"
 
+using namespace winlib;
+
 WINDOW* w1 = nullptr;
 WINDOW* w2 = nullptr;
 BORDER b1, b2;

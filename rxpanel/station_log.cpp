@@ -17,6 +17,8 @@
 #include "pc/console.h"
 #include "pump/pump.h"
 
+using namespace winlib;
+
 char notes[29];
 char in_datf[32];
 

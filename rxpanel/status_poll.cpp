@@ -5,6 +5,8 @@
 
 #include "rxpanel.h"
 
+using namespace winlib;
+
 char in_dat[r8::kStatusBufferSize] = "                              ";
 
 namespace {

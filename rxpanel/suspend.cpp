@@ -8,6 +8,8 @@
 #include "pc/console.h"
 #include "serial/cport.h"
 
+using namespace winlib;
+
 namespace {
 constexpr int kMessageCol = 22;  // screen columns 21-59 of the bottom border
 const std::string kBorderLine(40, static_cast<char>(kRule));

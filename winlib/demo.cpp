@@ -5,6 +5,8 @@
 #include "term/presenter.h"
 #include "winlib/winlib.h"
 
+using namespace winlib;
+
 namespace {
 
 COLORS title_colours{14, 1, 0, 0, 0, 0, 0};

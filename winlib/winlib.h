@@ -556,5 +556,3 @@ int isneutral_(const int* list, int key);
 // ==== (end) ====
 
 }  // namespace winlib
-
-using namespace winlib;

@@ -16,6 +16,8 @@
 #include "pump/pump.h"
 #include "serial/cport.h"
 
+using namespace winlib;
+
 namespace paneltest {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "rxpanel/tests/test_dialogs_watch.h"
 #include "pc/keyboard.h"
 
+using namespace winlib;
+
 namespace {
 
 using paneltest::PanelTest;

@@ -17,6 +17,8 @@
 #include "pc/keyboard.h"
 #include "pump/pump.h"
 
+using namespace winlib;
+
 namespace {
 
 using paneltest::PanelTest;

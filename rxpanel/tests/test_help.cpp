@@ -14,6 +14,8 @@
 #include "pc/pc.h"
 #include "pump/pump.h"
 
+using namespace winlib;
+
 namespace {
 
 using paneltest::PanelTest;

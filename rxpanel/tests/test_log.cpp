@@ -13,6 +13,8 @@
 
 #include "rxpanel/rxpanel.h"
 
+using namespace winlib;
+
 namespace fs = std::filesystem;
 
 namespace {

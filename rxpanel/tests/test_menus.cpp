@@ -7,6 +7,8 @@
 #include "panel_fixture.h"
 #include "pump/pump.h"
 
+using namespace winlib;
+
 namespace paneltest {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "pump/pump.h"
 #include "serial/cport.h"
 
+using namespace winlib;
+
 namespace paneltest {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "pc/console.h"
 #include "serial/cport.h"
 
+using namespace winlib;
+
 namespace paneltest {
 namespace {
 

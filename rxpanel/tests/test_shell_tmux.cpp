@@ -7,6 +7,7 @@
 
 #include "tests/tmux_session.h"
 
+
 namespace {
 
 #if defined(RXPANEL_PROGRAM) && defined(R8SIM_PROGRAM)

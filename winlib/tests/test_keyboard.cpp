@@ -1,6 +1,8 @@
 // Keyboard through the BIOS keyboard service.
 #include "winlib_fixture.h"
 
+using namespace winlib;
+
 namespace winlib_test {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "pc/keyboard.h"
 #include "winlib/tests/test_vs_fixture.h"
 
+using namespace winlib;
+
 namespace ui_test {
 namespace {
 

@@ -2,6 +2,8 @@
 // through the CRT controller.
 #include "winlib/tests/test_vs_fixture.h"
 
+using namespace winlib;
+
 namespace ui_test {
 namespace {
 

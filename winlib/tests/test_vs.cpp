@@ -2,6 +2,8 @@
 // FORMAT, views in windows.
 #include "winlib/tests/test_vs_fixture.h"
 
+using namespace winlib;
+
 namespace ui_test {
 namespace {
 

@@ -13,6 +13,7 @@
 #include "winlib/tests/winlib_fixture.h"
 
 namespace ui_test {
+using namespace winlib;
 
 // Gives the virtual-screen table and the menu state their start values.
 inline void reset_ui() {

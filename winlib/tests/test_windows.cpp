@@ -11,6 +11,8 @@
 
 #include "winlib_fixture.h"
 
+using namespace winlib;
+
 namespace winlib_test {
 namespace {
 

@@ -11,6 +11,7 @@
 #include "winlib/winlib.h"
 
 namespace winlib_test {
+using namespace winlib;
 
 // Releases every window and handler, and gives every public record of the
 // library its program-start value.
