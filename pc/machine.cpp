@@ -2,6 +2,7 @@
 // reset.  Addresses are real-mode segment:offset pairs into one megabyte.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "pc/internal.h"
@@ -175,24 +176,38 @@ DisplayProfile pc_profile() {
     return g_profile;
 }
 
+namespace {
+
+struct ProfileName {
+    std::string_view name;
+    DisplayProfile profile;
+};
+constexpr ProfileName kProfileNames[] = {
+    {"vga", DisplayProfile::kVga}, {"ega", DisplayProfile::kEga},           {"cga", DisplayProfile::kCga},
+    {"mda", DisplayProfile::kMda}, {"hercules", DisplayProfile::kHercules}, {"hgc", DisplayProfile::kHercules},
+};
+
+const ProfileName* profile_named(std::string_view want) {
+    for (const ProfileName& n : kProfileNames)
+        if (want.size() == n.name.size() &&
+            std::equal(want.begin(), want.end(), n.name.begin(), [](char a, char b) { return (a | 0x20) == b; }))
+            return &n;
+    return nullptr;
+}
+
+}  // namespace
+
 DisplayProfile pc_profile_from_env() {
     const char* no_color = std::getenv("NO_COLOR");
     if (no_color && *no_color) return DisplayProfile::kMda;
     const char* v = std::getenv("KORVANE_DISPLAY");
     if (!v) return DisplayProfile::kVga;
-    struct Name {
-        std::string_view name;
-        DisplayProfile profile;
-    };
-    static constexpr Name kNames[] = {
-        {"vga", DisplayProfile::kVga}, {"ega", DisplayProfile::kEga},           {"cga", DisplayProfile::kCga},
-        {"mda", DisplayProfile::kMda}, {"hercules", DisplayProfile::kHercules}, {"hgc", DisplayProfile::kHercules},
-    };
-    std::string_view want(v);
-    for (const Name& n : kNames)
-        if (want.size() == n.name.size() &&
-            std::equal(want.begin(), want.end(), n.name.begin(),
-                       [](char a, char b) { return (a | 0x20) == b; }))
-            return n.profile;
-    return DisplayProfile::kVga;
+    const ProfileName* n = profile_named(v);
+    return n ? n->profile : DisplayProfile::kVga;
+}
+
+std::string pc_profile_env_problem() {
+    const char* v = std::getenv("KORVANE_DISPLAY");
+    if (!v || profile_named(v)) return {};
+    return std::string("KORVANE_DISPLAY=") + v + " is no display this program knows: use vga, ega, cga, mda or hercules";
 }

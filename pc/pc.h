@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------- memory
 
@@ -162,6 +163,9 @@ void pc_reset(DisplayProfile profile);
 // The profile from the environment: KORVANE_DISPLAY = vga | ega | cga | mda |
 // hercules (default vga); a non-empty NO_COLOR selects mda.
 DisplayProfile pc_profile_from_env();
+// Empty when KORVANE_DISPLAY is unset or names a known display; otherwise
+// the one line a program says before it refuses to start.
+std::string pc_profile_env_problem();
 
 DisplayProfile pc_profile();
 

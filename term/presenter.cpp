@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 
 namespace presenter {
@@ -74,6 +75,7 @@ struct Presenter {
     bool shadow_valid = false;
     bool too_small = false;
     int cursor_mode = -1;
+    bool keep_last_screen = false;
     pump::WatchId pass_id = 0;
     pump::WatchId flush_timer = 0;
 };
@@ -532,8 +534,52 @@ bool start() {
     return start_on(STDIN_FILENO, STDOUT_FILENO, nullptr);
 }
 
+// The text of what the adapter shows, as plain lines for the normal screen:
+// trailing blanks and blank rows at the bottom left out, no colours.
+static std::string last_screen_text() {
+    const DisplayView v = pc_display();
+    std::vector<std::string> rows;
+    for (int r = 0; r < v.rows && r < kRows; ++r) {
+        std::string line;
+        std::size_t used = 0;
+        for (int c = 0; c < v.cols && c < kCols; ++c) {
+            const std::uint8_t* p = v.cells + (r * v.cols + c) * 2;
+            const term::CellLook l = term::look_of(p[0], p[1], v, g.colours);
+            const bool blank = l.glyph == U' ' || l.glyph == 0xA0;
+            if (g.utf8) {
+                char32_t cp = blank ? U' ' : l.glyph;
+                if (cp < 0x80) {
+                    line += char(cp);
+                } else if (cp < 0x800) {
+                    line += char(0xC0 | (cp >> 6));
+                    line += char(0x80 | (cp & 0x3F));
+                } else {
+                    line += char(0xE0 | (cp >> 12));
+                    line += char(0x80 | ((cp >> 6) & 0x3F));
+                    line += char(0x80 | (cp & 0x3F));
+                }
+            } else {
+                line += blank ? ' ' : term::cp437_to_ascii(p[0]);
+            }
+            if (!blank) used = line.size();
+        }
+        line.resize(used);
+        rows.push_back(std::move(line));
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string out;
+    for (const std::string& r : rows) out += r + "\r\n";
+    return out;
+}
+
+void keep_last_screen(bool on) { g.keep_last_screen = on; }
+
 void stop() {
     if (!g.running) return;
+    // The last frame is drawn before the terminal is given back, so the
+    // program's last screen is never lost in the flush delay.
+    if (g.flush_timer || view_differs()) draw();
+    const std::string last = g.keep_last_screen ? last_screen_text() : std::string();
     g.running = false;
     if (g.pass_id) pump::unwatch(g.pass_id);
     if (g.flush_timer) pump::cancel(g.flush_timer);
@@ -552,6 +598,9 @@ void stop() {
     if (g.have_saved) tcsetattr(g.out_fd, TCSADRAIN, &g.saved);
     g_restore_armed = 0;
     restore_signals();
+    // Leaving full-screen mode took the screen away: what the operator must
+    // still read goes to the normal screen as plain lines.
+    if (!last.empty()) write_all(g.out_fd, last.data(), last.size());
 }
 
 bool running() { return g.running; }

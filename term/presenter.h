@@ -17,8 +17,13 @@ namespace presenter {
 // terminal cannot be used.  Restoration is registered for normal exit,
 // SIGTERM, SIGHUP, SIGINT and aborts.
 bool start();
-// Gives the terminal back (idempotent).
+// Gives the terminal back (idempotent), after drawing what is still
+// pending.
 void stop();
+// When on, stop() also writes the last screen's text to the normal screen
+// as plain lines (top to bottom, without colours), so that a program's last
+// words stay readable after it ends.  Off by default.
+void keep_last_screen(bool on);
 bool running();
 
 // Sends pending changes now (also done by the pump within 20 ms).
