@@ -1,0 +1,43 @@
+// The one reader of the receiver's status records.  Lines are taken from
+// the receive queue in this one place, a line with the record's form is
+// decoded once, and the record goes to whoever waits for it: the panel's
+// poll and the station log (through take_status_line), and any subscriber
+// (a network command waiting for its answer).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "link/status_record.h"
+
+namespace r8 {
+
+struct TakenRecord {
+    char text[kStatusBufferSize] = {};  // as received, NUL-ended, without the line end
+    StatusRecord status;                // decode_status(text)
+    std::int64_t taken_ms = 0;          // pump::now_ms() when it was read
+    std::uint64_t seq = 0;              // 1 for the first record, then counting
+};
+
+// Takes every complete line that waits in the receive queue now.  A line
+// with the record's form becomes the latest record and goes to every
+// subscriber; any other line is dropped.  True when a record was taken.
+bool read_records();
+
+// The latest record, or nullptr before the first.
+const TakenRecord* latest_record();
+
+using RecordSubscriber = std::function<void(const TakenRecord&)>;
+int subscribe_records(RecordSubscriber s);
+void unsubscribe_records(int id);
+
+// While on, the pump reads records on every pass, so a subscriber gets them
+// even while the panel is in a dialog and nobody polls.  Off by default.
+void read_records_in_pump(bool on);
+
+// True while the line is between two commands: nothing is being sent and
+// the last command sent was complete (ended with CR), so another program's
+// command may go out without merging into one of ours.
+bool between_commands();
+
+}  // namespace r8
