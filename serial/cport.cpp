@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pump/pump.h"
+#include "pump/restore.h"
 #include "serial/driver_output.h"
 #include "serial/line_settings.h"
 
@@ -95,6 +96,26 @@ struct Port {
 
 Port g;
 
+// The line's settings as found, for the restore stack: a process that is
+// killed gives the device back as it found it, like ComClose does.
+struct LineRestore {
+    int fd = -1;
+    termios original{};
+    pump::RestoreId id = -1;
+};
+LineRestore g_line;
+
+void restore_line(void*) {
+    if (g_line.fd < 0) return;
+    ioctl(g_line.fd, TIOCNXCL);
+    tcsetattr(g_line.fd, TCSANOW, &g_line.original);
+}
+
+void forget_line() {
+    pump::pop_restore(g_line.id);
+    g_line = LineRestore{};
+}
+
 // The kit's operations run a pump pass so that polling code sees what has
 // arrived; called again from inside that pass (a per-pass check that asks
 // for ComLenTx, say) they do not start another one.
@@ -145,6 +166,7 @@ void update_hold() {
 // back when it is still there.
 void close_device(bool restore) {
     if (g.fd < 0) return;
+    forget_line();
     pump::unwatch(g.watch);
     if (g.pace_timer) pump::cancel(g.pace_timer);
     if (restore) {
@@ -304,6 +326,9 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
         g = Port{};
         return fail_open(fd, &original);
     }
+    g_line.fd = fd;
+    g_line.original = original;
+    g_line.id = pump::push_restore(restore_line, nullptr);
     tcflush(fd, TCIFLUSH);  // what waited before the port was taken is not ours
     g.rx.reset(rx_size);
     g.tx.reset(tx_size);

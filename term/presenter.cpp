@@ -9,6 +9,7 @@
 
 #include "pc/keyboard.h"
 #include "pump/pump.h"
+#include "pump/restore.h"
 #include "term/cell_look.h"
 #include "term/cp437.h"
 #include "term/terminal_input.h"
@@ -83,43 +84,41 @@ struct Presenter {
 Presenter g;
 
 // Terminal restoration that is safe inside a signal handler: the saved
-// modes and the terminal's own strings for leaving full-screen mode.
+// modes and the terminal's own strings for leaving full-screen mode, made
+// when the terminal is taken.  It is the presenter's step on the restore
+// stack; a stop from outside (job control) runs it too, and resume_terminal
+// takes the terminal again once the process continues.
 std::string g_restore_bytes;
+std::string g_resume_bytes;
 termios g_restore_modes{};
+termios g_raw_modes{};
+bool g_have_raw = false;
 int g_restore_fd = -1;
-volatile sig_atomic_t g_restore_armed = 0;
+pump::RestoreId g_restore_id = -1;
 volatile sig_atomic_t g_resized = 0;
 
-struct SavedSignal {
-    int sig;
-    struct sigaction old;
-};
-std::array<SavedSignal, 7> g_signals = {{{SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, {}}, {SIGABRT, {}},
-                                         {SIGSEGV, {}}, {SIGBUS, {}}, {SIGFPE, {}}}};
 struct sigaction g_old_winch {};
 bool g_atexit_registered = false;
 
-void restore_in_handler() {
-    if (!g_restore_armed) return;
-    g_restore_armed = 0;
-    if (g_restore_fd >= 0) {
-        const char* p = g_restore_bytes.data();
-        std::size_t left = g_restore_bytes.size();
-        while (left > 0) {
-            ssize_t n = ::write(g_restore_fd, p, left);
-            if (n <= 0) break;
-            p += n;
-            left -= std::size_t(n);
-        }
-        tcsetattr(g_restore_fd, TCSANOW, &g_restore_modes);
+void write_in_handler(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= std::size_t(n);
     }
 }
 
-void on_fatal_signal(int sig) {
-    restore_in_handler();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
+void restore_in_handler(void*) {
+    if (g_restore_fd < 0) return;
+    write_in_handler(g_restore_fd, g_restore_bytes);
+    if (g.have_saved) tcsetattr(g_restore_fd, TCSANOW, &g_restore_modes);
 }
+
+void resume_terminal(void*);
 
 void on_winch(int) { g_resized = 1; }
 
@@ -411,13 +410,6 @@ void on_pass() {
 }
 
 void install_signals() {
-    for (auto& s : g_signals) {
-        struct sigaction sa {};
-        sa.sa_handler = on_fatal_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(s.sig, &sa, &s.old);
-    }
     struct sigaction sw {};
     sw.sa_handler = on_winch;
     sigemptyset(&sw.sa_mask);
@@ -425,12 +417,22 @@ void install_signals() {
     sigaction(SIGWINCH, &sw, &g_old_winch);
 }
 
-void restore_signals() {
-    for (auto& s : g_signals) sigaction(s.sig, &s.old, nullptr);
-    sigaction(SIGWINCH, &g_old_winch, nullptr);
-}
+void restore_signals() { sigaction(SIGWINCH, &g_old_winch, nullptr); }
 
 void stop_at_exit() { stop(); }
+
+// Back from a stop: the terminal's modes and full-screen mode again, and
+// the whole screen drawn anew from video memory.
+void resume_terminal(void*) {
+    if (!g.running) return;
+    if (g_have_raw) tcsetattr(g.out_fd, TCSADRAIN, &g_raw_modes);
+    write_all(g.out_fd, g_resume_bytes.data(), g_resume_bytes.size());
+    vidattr(A_NORMAL);
+    clearok(curscr, TRUE);
+    g.cursor_mode = -1;
+    g.shadow_valid = false;
+    draw();
+}
 
 }  // namespace
 
@@ -490,6 +492,8 @@ bool start_on(int in_fd, int out_fd, const char* term) {
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         tcsetattr(out_fd, TCSADRAIN, &t);
+        g_raw_modes = t;
+        g_have_raw = true;
     }
     set_term(g.screen);
     raw();
@@ -504,9 +508,10 @@ bool start_on(int in_fd, int out_fd, const char* term) {
     g.too_small = false;
 
     g_restore_bytes = cap("sgr0") + cap("cnorm") + cap("rmcup");
+    g_resume_bytes = cap("smcup");
     if (g.have_saved) g_restore_modes = g.saved;
     g_restore_fd = out_fd;
-    g_restore_armed = 1;
+    g_restore_id = pump::push_restore(restore_in_handler, nullptr, resume_terminal);
     install_signals();
     // The pump's and the keyboard's state must outlive the exit handler
     // that stops the presenter: make sure they exist before it is registered.
@@ -596,7 +601,8 @@ void stop() {
     g.out = g.in = nullptr;
     g.pipe_rd = -1;
     if (g.have_saved) tcsetattr(g.out_fd, TCSADRAIN, &g.saved);
-    g_restore_armed = 0;
+    pump::pop_restore(g_restore_id);
+    g_restore_id = -1;
     restore_signals();
     // Leaving full-screen mode took the screen away: what the operator must
     // still read goes to the normal screen as plain lines.

@@ -603,3 +603,44 @@ TEST_F(Kit, CloseKeepsWhatTheFarSideHasNotReadYet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process that holds the port and is ended by a signal gives the device
+// its settings back before it goes, whichever signal it is.
+TEST_F(Kit, ASignalThatEndsTheProcessGivesTheLineBack) {
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGABRT};
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        const termios before = a.settings();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            if (ComOpen(kCom1, 12, 0x1A, 4096, 4096) != 0) _exit(3);
+            ComHandshake(kHandshakeCts, 0);
+            [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
+            for (;;) pause();
+        }
+        ::close(ready[1]);
+        char r = 0;
+        ASSERT_EQ(::read(ready[0], &r, 1), 1);
+        ::close(ready[0]);
+        const termios held = a.settings();
+        EXPECT_NE(held.c_lflag, before.c_lflag);  // the port was really taken
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);  // it still ends by that signal
+        const termios after = a.settings();
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    }
+}
+
+}  // namespace
