@@ -3,7 +3,7 @@
 // Receiver is the pure model: it takes the bytes a program sends, one at a
 // time, and returns what the receiver sends back at once; it reads no clock
 // and does no I/O.  PtySim puts a Receiver on a pseudo-terminal served by the
-// event pump (screen/pump.h), in-process, so tests can drive the real serial
+// event pump (pump/pump.h), in-process, so tests can drive the real serial
 // kit against it; the r8sim program does the same for another process.
 #pragma once
 
@@ -12,10 +12,23 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace r8sim {
+
+// Faults to inject, for tests of programs that check what the receiver did.
+// Commands are counted from 1 in the order the receiver recognises them
+// (settings, reads, frequency, recall, store, bare "C", "U", "D", power),
+// whether or not it is powered; empty lines and garbage do not count.
+struct Faults {
+    std::vector<unsigned> refuse = {};    // these commands get a lone CR and are not acted on
+    std::vector<int> bad_store = {};      // a store into these channels keeps a frequency 1 kHz off
+    std::vector<int> silent_recall = {};  // while one of these is the current memory channel,
+                                          // "RA", "RF", "RM" and "RC" go unanswered
+};
 
 struct Options {
     bool acks = true;       // LF / CR LF / CR acknowledgements as the real receiver
@@ -25,6 +38,8 @@ struct Options {
     FILE* trace = nullptr;  // every byte received and sent, with times
     double noise = 0;       // probability of injected line noise per answer
     unsigned seed = 1;
+    bool signal = false;    // a signal everywhere: "#" at record position 19
+    Faults faults = {};
 };
 
 enum class Mode { usb, lsb, rtty, cw, fm, am };
@@ -79,8 +94,13 @@ class Receiver {
     int current_channel() const { return channel_; }
     const Setup& channel(int n) const { return channels_.at(static_cast<std::size_t>(n)); }
     bool fine_step() const { return fine_step_; }
-    bool signal() const { return signal_; }
+    // A signal where the receiver is tuned: everywhere (set_signal) or on
+    // one of the frequencies given to add_signal.
+    bool signal() const;
+    bool signal_at(std::uint32_t freq_10hz) const { return signals_.contains(freq_10hz); }
     const Options& options() const { return opt_; }
+    // How many commands it has recognised (the count Faults::refuse uses).
+    unsigned commands() const { return commands_; }
 
     void set_power(bool on) { power_ = on; }
     void set_setup(const Setup& s) { setup_ = s; }
@@ -88,23 +108,35 @@ class Receiver {
     void set_current_channel(int n);
     void set_channel(int n, const Setup& s) { channels_.at(static_cast<std::size_t>(n)) = s; }
     void set_signal(bool present) { signal_ = present; }
+    void add_signal(std::uint32_t freq_10hz) { signals_.insert(freq_10hz); }
     void set_acks(bool on) { opt_.acks = on; }
     void set_noise(double p) { opt_.noise = p; }
+    void refuse_command(unsigned n) { opt_.faults.refuse.push_back(n); }
+    void bad_store(int channel) { opt_.faults.bad_store.push_back(channel); }
+    void silent_recall(int channel) { opt_.faults.silent_recall.push_back(channel); }
+    void clear_faults() { opt_.faults = {}; }
 
     // The channel file: one line per channel, "NN FREQUENCY MODE ..." (see
-    // channel_line).  load_channels returns false when the file cannot be
-    // read or a line is malformed (channels read before it are kept).
+    // channel_line), ending in "#" when a signal is on the channel's
+    // frequency.  load_channels returns false when the file cannot be read
+    // or a line is malformed (channels read before it are kept).
     bool save_channels(const std::string& path) const;
     bool load_channels(const std::string& path);
-    static std::string channel_line(int n, const Setup& s);
-    static bool parse_channel_line(std::string_view line, int& n, Setup& s);
+    static std::string channel_line(int n, const Setup& s, bool signal = false);
+    static bool parse_channel_line(std::string_view line, int& n, Setup& s, bool* signal = nullptr);
 
  private:
-    enum class State { idle, command, frequency, after_c, recall, store_digits, discard };
+    // after_recall and after_step: the command is done, and a CR that
+    // follows belongs to it.
+    enum class State { idle, command, frequency, after_c, recall, after_recall, after_step, store_digits, discard };
+    bool take_command();
+    bool silenced() const;
     std::string execute(const std::string& cmd);
     std::string end_frequency();
-    std::string end_recall();
+    std::string recall(char units);
+    std::string refuse_recall(std::uint8_t byte);
     std::string end_store();
+    std::string step(int dir);
     std::string answer(std::string text) { return noisy(std::move(text)); }
     std::string ack(const char* text) { return opt_.acks ? noisy(text) : std::string(); }
     std::string noisy(std::string text);
@@ -118,6 +150,8 @@ class Receiver {
     int channel_ = 0;
     bool fine_step_ = false;
     bool signal_ = false;
+    std::set<std::uint32_t> signals_;
+    unsigned commands_ = 0;
     std::array<Setup, kChannels> channels_{};
     State state_ = State::idle;
     std::string buf_;

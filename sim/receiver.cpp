@@ -171,13 +171,42 @@ bool parse_frequency(std::string_view t, std::uint32_t& out) {
     return true;
 }
 
+namespace {
+
+// The frequency command's argument: the operator's "dd.ddddd" and a blank,
+// the loader's eight characters, or seven digits in units of 10 Hz (the form
+// rig-control software sends).
+bool parse_frequency_argument(std::string_view arg, std::uint32_t& out) {
+    if (arg.size() == 9 && arg[8] == ' ') arg.remove_suffix(1);
+    if (arg.size() != 7) return parse_frequency(arg, out);
+    std::uint32_t v = 0;
+    for (char c : arg) {
+        if (!is_digit(c)) return false;
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (v < Receiver::kMinFreq10Hz || v > Receiver::kMaxFreq10Hz) return false;
+    out = v;
+    return true;
+}
+
+template <typename T>
+bool contains(const std::vector<T>& v, T x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+bool is_read(const std::string& cmd) { return cmd == "RA" || cmd == "RF" || cmd == "RM" || cmd == "RC"; }
+
+}  // namespace
+
 // ---------------------------------------------------------------- receiver
 
-Receiver::Receiver(Options o) : opt_(o), rng_(o.seed) {}
+Receiver::Receiver(Options o) : opt_(std::move(o)), rng_(opt_.seed) { signal_ = opt_.signal; }
 
 void Receiver::set_current_channel(int n) {
     if (n >= 0 && n < kChannels) channel_ = n;
 }
+
+bool Receiver::signal() const { return signal_ || signal_at(setup_.freq_10hz); }
 
 std::string Receiver::status_record() const {
     std::string r(23, ' ');
@@ -186,13 +215,13 @@ std::string Receiver::status_record() const {
     r[2] = digit(channel_ % 10);
     r.replace(4, 5, status_digits(setup_));
     r.replace(11, 8, frequency_text(setup_.freq_10hz));
-    r[19] = signal_ ? '#' : ' ';
+    r[19] = signal() ? '#' : ' ';
     r.replace(20, 3, "mHz");
     return r + CR + LF;
 }
 
 std::string Receiver::noisy(std::string text) {
-    if (opt_.noise <= 0 || text.empty()) return text;
+    if (!(opt_.noise > 0) || text.empty()) return text;  // also a NaN probability
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     if (chance(rng_) >= opt_.noise) return text;
     switch (std::uniform_int_distribution<int>(0, 2)(rng_)) {
@@ -225,6 +254,14 @@ std::string Receiver::restart(std::uint8_t byte) {
     return feed(byte);
 }
 
+// Counts a recognised command; false when the faults refuse it.
+bool Receiver::take_command() {
+    ++commands_;
+    return !contains(opt_.faults.refuse, commands_);
+}
+
+bool Receiver::silenced() const { return memory_mode_ && contains(opt_.faults.silent_recall, channel_); }
+
 std::string Receiver::feed(std::uint8_t b) {
     const char c = static_cast<char>(b);
     switch (state_) {
@@ -237,6 +274,10 @@ std::string Receiver::feed(std::uint8_t b) {
             if (!is_command_letter(b)) {
                 state_ = State::discard;
                 return {};
+            }
+            if (c == 'U' || c == 'D') {  // acted on at once; no command starts with them
+                state_ = State::after_step;
+                return step(c == 'U' ? 1 : -1);
             }
             buf_.assign(1, c);
             state_ = c == 'F' ? State::frequency : c == 'C' ? State::after_c : State::command;
@@ -256,24 +297,43 @@ std::string Receiver::feed(std::uint8_t b) {
             if (buf_.size() > kMaxCommand) state_ = State::discard;
             return {};
 
-        case State::after_c:
+        case State::after_c: {
             if (is_digit(c)) {
                 buf_ += c;
                 state_ = State::recall;
                 return {};
             }
             // A bare "C": memory mode; whatever follows is a command of its own.
-            if (power_) {
+            std::string out;
+            const bool taken = take_command();
+            if (power_ && !taken) out = ack("\r");
+            else if (power_) {
                 memory_mode_ = true;
                 setup_ = channels_[static_cast<std::size_t>(channel_)];
             }
+            return out + restart(b);
+        }
+
+        case State::recall:
+            return is_digit(c) ? recall(c) : refuse_recall(b);
+
+        case State::after_recall:
+            state_ = State::idle;
+            if (c == CR) return ack("\n");  // an empty command of its own
+            return restart(b);
+
+        case State::after_step:
+            state_ = State::idle;
+            if (c == CR) return {};  // "U" CR, as the programs send it
             return restart(b);
 
         case State::frequency:
             if (c == CR) {
                 state_ = State::idle;
                 if (buf_ == "F") {
+                    const bool taken = take_command();
                     if (!power_) return {};
+                    if (!taken) return ack("\r");
                     memory_mode_ = false;
                     return ack("\n");
                 }
@@ -287,12 +347,10 @@ std::string Receiver::feed(std::uint8_t b) {
             if (buf_.size() > kMaxArgument) state_ = State::discard;
             return {};
 
-        case State::recall:
         case State::store_digits:
             if (c == CR || is_command_letter(b)) {
-                const bool recall = state_ == State::recall;
                 state_ = State::idle;
-                std::string out = recall ? end_recall() : end_store();
+                std::string out = end_store();
                 return c == CR ? out : out + restart(b);
             }
             buf_ += c;
@@ -303,37 +361,77 @@ std::string Receiver::feed(std::uint8_t b) {
 }
 
 std::string Receiver::end_frequency() {
+    const bool taken = take_command();
     if (!power_) return {};
-    std::string_view arg = std::string_view(buf_).substr(1);
-    if (arg.size() == 9 && arg[8] == ' ') arg.remove_suffix(1);  // the operator's form
+    if (!taken) return ack("\r");
     std::uint32_t f = 0;
-    if (!parse_frequency(arg, f)) return ack("\r");
+    if (!parse_frequency_argument(std::string_view(buf_).substr(1), f)) return ack("\r");
     setup_.freq_10hz = f;
     return ack("\r\n");
 }
 
-std::string Receiver::end_recall() {
+// "C" d d: the receiver acts at the second digit; a CR after it is answered
+// on its own.
+std::string Receiver::recall(char units) {
+    state_ = State::idle;
+    const bool taken = take_command();
     if (!power_) return {};
-    if (buf_.size() != 3) return ack("\r");  // "C" and exactly two digits
+    if (!taken) return ack("\r");
     memory_mode_ = true;
-    channel_ = (buf_[1] - '0') * 10 + (buf_[2] - '0');
+    channel_ = (buf_[1] - '0') * 10 + (units - '0');
     setup_ = channels_[static_cast<std::size_t>(channel_)];
+    state_ = State::after_recall;
     return ack("\r\n");
+}
+
+// "C" and one digit, then something else: refused, nothing changes.  A
+// command letter starts the next command; other bytes spoil the line.
+std::string Receiver::refuse_recall(std::uint8_t b) {
+    take_command();
+    state_ = State::idle;
+    std::string out = power_ ? ack("\r") : std::string();
+    if (b == CR) return out;
+    if (is_command_letter(b)) return out + restart(b);
+    state_ = State::discard;
+    return out;
 }
 
 std::string Receiver::end_store() {
+    const bool taken = take_command();
     if (!power_) return {};
-    if (buf_.size() != 2 || !is_digit(buf_[0]) || !is_digit(buf_[1])) return ack("\r");
-    channels_[static_cast<std::size_t>((buf_[0] - '0') * 10 + (buf_[1] - '0'))] = setup_;
+    if (!taken || buf_.size() != 2 || !is_digit(buf_[0]) || !is_digit(buf_[1])) return ack("\r");
+    const int n = (buf_[0] - '0') * 10 + (buf_[1] - '0');
+    Setup s = setup_;
+    if (contains(opt_.faults.bad_store, n))  // 1 kHz off, staying in the band
+        s.freq_10hz = s.freq_10hz + 100 <= kMaxFreq10Hz ? s.freq_10hz + 100 : s.freq_10hz - 100;
+    channels_[static_cast<std::size_t>(n)] = s;
     return ack("\r\n");
 }
 
-std::string Receiver::execute(const std::string& cmd) {
-    if (!power_) {
-        if (cmd != "PO") return {};
-        power_ = true;
-        return ack("\n");
+// "U" / "D": the next channel in memory mode, else a tuning step.
+std::string Receiver::step(int dir) {
+    const bool taken = take_command();
+    if (!power_) return {};
+    if (!taken) return ack("\r");
+    if (memory_mode_) {
+        channel_ = (channel_ + dir + kChannels) % kChannels;
+        setup_ = channels_[static_cast<std::size_t>(channel_)];
+    } else {
+        const std::int64_t delta = fine_step_ ? 1 : 100;  // 10 Hz or 1 kHz
+        const std::int64_t f = std::clamp<std::int64_t>(setup_.freq_10hz + dir * delta, kMinFreq10Hz, kMaxFreq10Hz);
+        setup_.freq_10hz = static_cast<std::uint32_t>(f);
     }
+    return ack("\n");
+}
+
+std::string Receiver::execute(const std::string& cmd) {
+    const SettingCommand* setting = cmd.size() == 2 ? find_setting(cmd[0], cmd[1]) : nullptr;
+    const bool known = setting || is_read(cmd) || cmd == "ID" || cmd == "PO" || cmd == "PF" || cmd == "ST";
+    if (!known) return {};  // not a command of the receiver: dropped
+    const bool taken = take_command();
+    if (!power_ && cmd != "PO") return {};
+    if (!taken) return ack("\r");
+    if (is_read(cmd) && silenced()) return {};
     if (cmd == "RA") return answer(status_record());
     if (cmd == "RF") return answer(status_record().substr(10));
     if (cmd == "RM") return answer(status_record().substr(4, 5) + CR + LF);
@@ -347,31 +445,13 @@ std::string Receiver::execute(const std::string& cmd) {
         fine_step_ = !fine_step_;
         return ack("\n");
     }
-    if (cmd == "U" || cmd == "D") {
-        const int dir = cmd == "U" ? 1 : -1;
-        if (memory_mode_) {
-            channel_ = (channel_ + dir + kChannels) % kChannels;
-            setup_ = channels_[static_cast<std::size_t>(channel_)];
-        } else {
-            const std::int64_t step = fine_step_ ? 1 : 100;  // 10 Hz or 1 kHz
-            const std::int64_t f = std::clamp<std::int64_t>(setup_.freq_10hz + dir * step,
-                                                            kMinFreq10Hz, kMaxFreq10Hz);
-            setup_.freq_10hz = static_cast<std::uint32_t>(f);
-        }
-        return ack("\n");
-    }
-    if (cmd.size() == 2) {
-        if (const SettingCommand* s = find_setting(cmd[0], cmd[1])) {
-            set_field(setup_, s->field, s->value);
-            return ack("\n");
-        }
-    }
-    return {};  // not a command of the receiver: dropped
+    set_field(setup_, setting->field, setting->value);
+    return ack("\n");
 }
 
 // ---------------------------------------------------------------- channel file
 
-std::string Receiver::channel_line(int n, const Setup& s) {
+std::string Receiver::channel_line(int n, const Setup& s, bool signal) {
     char num[8];
     std::snprintf(num, sizeof num, "%02d", n);
     std::string line = num;
@@ -385,30 +465,41 @@ std::string Receiver::channel_line(int n, const Setup& s) {
             line += c->arg;
         }
     }
+    if (signal) line += " #";
     return line;
 }
 
-bool Receiver::parse_channel_line(std::string_view line, int& n, Setup& s) {
+bool Receiver::parse_channel_line(std::string_view line, int& n, Setup& s, bool* signal) {
     std::istringstream in{std::string(line)};
     std::string num, freq, token;
     if (!(in >> num >> freq)) return false;
     if (num.size() != 2 || !is_digit(num[0]) || !is_digit(num[1])) return false;
     Setup out;
     if (!parse_frequency(freq, out.freq_10hz)) return false;
+    bool marked = false;
     while (in >> token) {
+        if (marked) return false;  // the signal mark ends the line
+        if (token == "#") {
+            marked = true;
+            continue;
+        }
         const SettingCommand* c = token.size() == 2 ? find_setting(token[0], token[1]) : nullptr;
         if (!c) return false;
         set_field(out, c->field, c->value);
     }
     n = (num[0] - '0') * 10 + (num[1] - '0');
     s = out;
+    if (signal) *signal = marked;
     return true;
 }
 
 bool Receiver::save_channels(const std::string& path) const {
     std::ofstream out(path, std::ios::trunc);
     if (!out) return false;
-    for (int n = 0; n < kChannels; ++n) out << channel_line(n, channels_[static_cast<std::size_t>(n)]) << '\n';
+    for (int n = 0; n < kChannels; ++n) {
+        const Setup& s = channels_[static_cast<std::size_t>(n)];
+        out << channel_line(n, s, signal_at(s.freq_10hz)) << '\n';
+    }
     out.close();
     return !out.fail();
 }
@@ -421,8 +512,10 @@ bool Receiver::load_channels(const std::string& path) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         int n = 0;
         Setup s;
-        if (!parse_channel_line(line, n, s)) return false;
+        bool signal = false;
+        if (!parse_channel_line(line, n, s, &signal)) return false;
         channels_[static_cast<std::size_t>(n)] = s;
+        if (signal) add_signal(s.freq_10hz);
     }
     return true;
 }

@@ -30,7 +30,7 @@ const Exchange kExchanges[] = {
     {"setting commands answer LF", "M1\rW2\rAF\rG-\rBN\rVB\rA2\rNO\rSO\rST\r", std::string(10, '\n')},
     {"the record example: channel 12, AGC fast, preamp, CW, antenna 2, 1.8 kHz, VFO A",
      "AF\rBF\rG+\rNF\rM4\rA2\rW1\rVA\rSF\rF15.00500 \rPR\r12\rC12\rRA\r",
-     std::string(9, '\n') + "\r\n" + "\r\n" + "\r\n" + "*12 28998  15.00500 mHz\r\n"},
+     std::string(9, '\n') + "\r\n" + "\r\n" + "\r\n\n" + "*12 28998  15.00500 mHz\r\n"},
     {"LSB, third antenna, 0.5 kHz", "M2\rAC\rW0\rRA\r", "\n\n\n 00 30408  15.00000 mHz\r\n"},
     {"operator frequency command", "F07.25000 \rRA\r", "\r\n 00 302<8   7.25000 mHz\r\n"},
     {"loader frequency command ended by the next command letter", "F09.12345VB\rRA\r",
@@ -41,21 +41,40 @@ const Exchange kExchanges[] = {
     {"frequency out of range", "F35.00000 \r", "\r"},
     {"frequency too short", "F1.5\r", "\r"},
     {"loader frequency of garbage, next command still taken", "F  .     VA\r", "\r\n"},
-    {"leave memory mode", "C05\rF\rRA\r", "\r\n\n 05 302<8  15.00000 mHz\r\n"},
+    {"leave memory mode", "C05\rF\rRA\r", "\r\n\n\n 05 302<8  15.00000 mHz\r\n"},
     {"bare C enters memory mode, the next command straight after", "CU\rRA\r",
      "\n*01 302<8  15.00000 mHz\r\n"},
     {"channel down wraps to 99", "CD\rRC\r", "\n*99\r\n"},
-    {"bare C before a recall", "CC42\rRC\r", "\r\n*42\r\n"},
+    {"bare C before a recall", "CC42\rRC\r", "\r\n\n*42\r\n"},
     {"bare C then CR", "C\rRC\r", "*00\r\n"},
     {"recall of one digit rejected", "C7\rRC\r", "\r 00\r\n"},
-    {"recall of three digits rejected", "C123\r", "\r"},
+    {"recall taken at the second digit, a third spoils only the rest of the line", "C123\rRC\r",
+     "\r\n*12\r\n"},
     {"recall of letters ends at the letter", "C1X\r", "\r"},
+    {"recall acted on at the second digit, the CR after it answered with LF", "C42\r", "\r\n\n"},
+    {"recall without CR, the next command straight after", "C42RC\r", "\r\n*42\r\n"},
+    {"recall then CR LF", "C42\r\nRC\r", "\r\n\n*42\r\n"},
+    {"recall of a digit and a lower-case letter refused", "C9z\rRA\r", "\r" + kDefaultRecord},
+    {"recall of a digit and a control character refused", "C1\x12\rRA\r", "\r" + kDefaultRecord},
+    {"recall of a digit and Esc refused", "C1\x1b\rRA\r", "\r" + kDefaultRecord},
+    {"recall of a digit and a tilde refused", "C9~\rRA\r", "\r" + kDefaultRecord},
+    {"recall of a digit and a high byte refused", "C3\xb7\rRA\r", "\r" + kDefaultRecord},
+    {"refused recall leaves memory mode and channel as they were", "C05\rC9z\rC1\x1b\rRC\r",
+     "\r\n\n\r\r*05\r\n"},
     {"store rejected", "PR\r7\rPR\rab\rPR\r123\r", "\r\r\r"},
     {"store interrupted by a command letter", "PR\rRA\r", "\r" + kDefaultRecord},
     {"store then recall brings the setup back", "M4\rPR\r07\rM6\rW0\rC07\rRA\r",
-     "\n\r\n\n\n\r\n*07 301<8  15.00000 mHz\r\n"},
+     "\n\r\n\n\n\r\n\n*07 301<8  15.00000 mHz\r\n"},
     {"U and D tune by 1 kHz outside memory mode", "U\rU\rD\rRF\r", "\n\n\n 15.00100 mHz\r\n"},
     {"fine step tunes by 10 Hz", "ST\rU\rRF\r", "\n\n 15.00001 mHz\r\n"},
+    {"bare U and D act at once, the next command straight after", "UUDRF\r", "\n\n\n 15.00100 mHz\r\n"},
+    {"bare U in memory mode steps the channel", "C07UURC\r", "\r\n\n\n*09\r\n"},
+    {"bare D after a bare C", "CDID\r", "\nR8\r\n"},
+    {"frequency as seven digits in 10 Hz", "F1423000\rRF\r", "\r\n 14.23000 mHz\r\n"},
+    {"seven-digit frequency at the band edges", "F0010000\rRF\rF2999999\rRF\r",
+     "\r\n  0.10000 mHz\r\n\r\n 29.99999 mHz\r\n"},
+    {"seven-digit frequency outside the band or malformed", "F0009999\rF3000000\rF142300\rF14230000\rF14230 0\rRF\r",
+     "\r\r\r\r\r 15.00000 mHz\r\n"},
     {"tuning stops at the band edge", "F29.99999 \rU\rRF\r", "\r\n\n 29.99999 mHz\r\n"},
     {"read commands", "RF\rRM\rRC\rID\r", " 15.00000 mHz\r\n302<8\r\n 00\r\nR8\r\n"},
     {"garbage dropped up to the next CR", "xyz\r\x01\xff\x80\rID\r", "R8\r\n"},
@@ -76,6 +95,108 @@ TEST_P(ReceiverExchange, AnswersAsTheRealReceiver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ReceiverExchange, ::testing::ValuesIn(kExchanges));
+
+struct FaultCase {
+    const char* name;
+    r8sim::Faults faults;
+    std::string sent;
+    std::string answered;
+};
+
+// Faults injected for tests of programs that check what the receiver did:
+// a refused command is answered with a lone CR and changes nothing.
+const FaultCase kFaults[] = {
+    {"refused setting", {.refuse = {2}}, "M1\rM2\rRM\r", "\n\r300<8\r\n"},
+    {"garbage, unknown commands and empty lines are not counted", {.refuse = {2}},
+     "xx\r\rM9\rQQ\rM1\rM2\rRM\r", "\n\r300<8\r\n"},
+    {"refused status request", {.refuse = {1}}, "RA\rRA\r", "\r" + kDefaultRecord},
+    {"refused operator frequency", {.refuse = {1}}, "F07.25000 \rRF\r", "\r 15.00000 mHz\r\n"},
+    {"refused loader frequency, the next command still taken", {.refuse = {1}}, "F07.25000M4\rRF\r",
+     "\r\n 15.00000 mHz\r\n"},
+    {"refused leave of memory mode", {.refuse = {2}}, "C05\rF\rRC\r", "\r\n\n\r*05\r\n"},
+    {"refused recall, its CR unanswered", {.refuse = {1}}, "C07\rRC\r", "\r 00\r\n"},
+    {"refused bare C", {.refuse = {1}}, "CRC\r", "\r 00\r\n"},
+    {"refused U", {.refuse = {1}}, "U\rRF\r", "\r 15.00000 mHz\r\n"},
+    {"refused store", {.refuse = {2}}, "M4\rPR\r07\rC07\rRM\r", "\n\r\r\n\n302<8\r\n"},
+    {"refused power on", {.refuse = {2}}, "PF\rPO\rRA\r", "\n\r"},
+    {"several refused", {.refuse = {1, 3}}, "M1\rM2\rM3\rRM\r", "\r\n\r30048\r\n"},
+    {"bad store puts the frequency 1 kHz off, only in its channel", {.bad_store = {7}},
+     "F07.25000 \rPR\r07\rPR\r08\rC07\rRF\rC08\rRF\r",
+     "\r\n\r\n\r\n\r\n\n  7.25100 mHz\r\n\r\n\n  7.25000 mHz\r\n"},
+    {"bad store at the top of the band stays in it", {.bad_store = {99}}, "F29.99999 \rPR\r99\rC99\rRF\r",
+     "\r\n\r\n\r\n\n 29.99899 mHz\r\n"},
+    {"silent channel answers no status request", {.silent_recall = {7}}, "C07\rRA\rRF\rRM\rRC\rID\rM1\r",
+     "\r\n\nR8\r\n\n"},
+    {"silent channel reached by U, other channels answer", {.silent_recall = {7}}, "C06\rRC\rU\rRC\rU\rRC\r",
+     "\r\n\n*06\r\n\n\n*08\r\n"},
+    {"a silent channel's number outside memory mode answers", {.silent_recall = {0}}, "RC\rC\rRC\r", " 00\r\n"},
+};
+
+TEST(ReceiverFaults, AnswersAndStateAsInjected) {
+    for (const FaultCase& f : kFaults) {
+        Receiver rx({.faults = f.faults});
+        EXPECT_EQ(rx.feed(f.sent), f.answered) << f.name;
+    }
+}
+
+TEST(ReceiverFaults, SetOnTheModelCountFromItsStart) {
+    Receiver rx;
+    rx.feed("M1\rRA\r");
+    EXPECT_EQ(rx.commands(), 2u);
+    rx.refuse_command(rx.commands() + 2);
+    rx.bad_store(12);
+    rx.silent_recall(12);
+    EXPECT_EQ(rx.feed("M2\rM3\rRM\r"), "\n\r30048\r\n");
+    EXPECT_EQ(rx.feed("PR\r12\rC12\rRA\r"), "\r\n\r\n\n");
+    EXPECT_EQ(r8sim::frequency_text(rx.channel(12).freq_10hz), "15.00100");
+    rx.clear_faults();
+    EXPECT_EQ(rx.feed("RC\r"), "*12\r\n");
+    EXPECT_EQ(rx.commands(), 9u);
+}
+
+TEST(ReceiverRecord, SignalEverywhereOrOnGivenFrequencies) {
+    EXPECT_EQ(Receiver({.signal = true}).status_record()[19], '#');
+    Receiver rx;
+    rx.add_signal(725000);
+    EXPECT_EQ(rx.feed("F07.25000 \rRA\r"), "\r\n 00 302<8   7.25000#mHz\r\n");
+    EXPECT_EQ(rx.feed("U\rRA\r")[20], ' ') << "1 kHz away, no signal";
+    EXPECT_EQ(rx.feed("F0725000\rRF\r"), "\r\n  7.25000#mHz\r\n");
+}
+
+TEST(ReceiverChannels, SignalMarkInTheChannelFile) {
+    char path[] = "/tmp/r8sim_signalXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "07 07.25000 M4 #\n08 07.30000 M4\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    Receiver rx;
+    ASSERT_TRUE(rx.load_channels(path));
+    EXPECT_EQ(rx.feed("C07\rRA\r").substr(3), "*07 301<8   7.25000#mHz\r\n");
+    EXPECT_EQ(rx.feed("C08\rRA\r").substr(3), "*08 301<8   7.30000 mHz\r\n");
+    EXPECT_EQ(rx.feed("PR\r09\r"), "\r\n") << "a signal at channel 08's frequency: none";
+    rx.feed("C07\rPR\r10\r");
+    ASSERT_TRUE(rx.save_channels(path));
+    Receiver back;
+    ASSERT_TRUE(back.load_channels(path));
+    EXPECT_TRUE(back.signal_at(725000));
+    EXPECT_FALSE(back.signal_at(730000));
+    std::ifstream in(path);
+    std::string line;
+    std::set<std::string> marked;
+    while (std::getline(in, line))
+        if (line.ends_with(" #")) marked.insert(line.substr(0, 2));
+    EXPECT_EQ(marked, (std::set<std::string>{"07", "10"})) << "every channel on the signal's frequency";
+    std::remove(path);
+
+    int n = 0;
+    r8sim::Setup s;
+    bool signal = false;
+    EXPECT_TRUE(Receiver::parse_channel_line("07 07.25000 #", n, s, &signal));
+    EXPECT_TRUE(signal);
+    EXPECT_FALSE(Receiver::parse_channel_line("07 07.25000 # M4", n, s, &signal)) << "the mark ends the line";
+    EXPECT_FALSE(Receiver::parse_channel_line("07 07.25000 # #", n, s, &signal));
+}
 
 TEST(ReceiverRecord, IsTwentyFiveCharactersWithSignalMark) {
     Receiver rx;
