@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <deque>
 
 #include "pc/keyboard.h"
 #include "pump/pump.h"
+#include "pump/restore.h"
 #include "term/key_decoder.h"
 
 namespace kbd {
@@ -60,6 +63,17 @@ void arm_esc_timer() {
     });
 }
 
+// The terminal's input ended (end of file, EIO, a hang-up): nobody can
+// answer the program any more, so it ends as a hang-up ends it, after the
+// restore stack has given back what can still be given back.
+void terminal_gone() {
+    detach_terminal_input();
+    pump::run_restores();
+    ::signal(SIGHUP, SIG_DFL);
+    ::raise(SIGHUP);
+    std::_Exit(129);  // SIGHUP blocked: end all the same
+}
+
 void read_terminal() {
     auto& t = ti();
     std::uint8_t buf[256];
@@ -70,7 +84,7 @@ void read_terminal() {
         for (ssize_t i = 0; i < n; ++i) t.decoder.feed(buf[i]);
         deliver_decoded();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        detach_terminal_input();  // the terminal went away
+        terminal_gone();
         return;
     }
     arm_esc_timer();
@@ -90,7 +104,7 @@ void attach_terminal_input(int fd) {
     w.fd = fd;
     w.want_read = [] { return ti().pending.empty() && key_room(); };
     w.on_readable = read_terminal;
-    w.on_error = [] { detach_terminal_input(); };
+    w.on_error = terminal_gone;
     t.fd_watch = pump::watch(std::move(w));
     t.pass = pump::every_pass(deliver_pending);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "term/cell_look.h"
 #include "term/cp437.h"
@@ -360,7 +361,8 @@ TEST_F(PtyTerminal, StopGivesTheTerminalBackAsFound) {
 }
 
 TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+    // Every signal whose default ends the process, not only the usual three.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
         pid_t child = fork_alone();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -376,9 +378,96 @@ TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
         tcgetattr(slave_, &after);
         EXPECT_EQ(after.c_lflag, before_.c_lflag) << sig;
         EXPECT_TRUE(wait_for("\x1b[?1049l")) << "left the full-screen mode";
+        EXPECT_TRUE(wait_for("\x1b[?25h")) << "cursor shown again";
         std::lock_guard<std::mutex> l(mu_);
         seen_.clear();
     }
+}
+
+// A program that draws every key it reads into the top row until "q".
+[[noreturn]] void echo_keys_until_q() {
+    pc_reset(DisplayProfile::kVga);
+    const char* hello = "HELLO";
+    for (int i = 0; hello[i]; ++i) poke_cell(i, 0, std::uint8_t(hello[i]), 0x07);
+    for (int col = 10;; ++col) {
+        const std::uint16_t k = kbd::read_key();
+        if ((k & 0xFF) == 'q') std::exit(0);
+        poke_cell(col, 0, std::uint8_t(k & 0xFF), 0x07);
+    }
+}
+
+TEST_F(PtyTerminal, StopFromOutsideGivesTheTerminalBackAndContinueTakesItAgain) {
+    pid_t child = fork_alone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!start()) _exit(3);
+        echo_keys_until_q();
+    }
+    ASSERT_TRUE(wait_for("HELLO"));
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    termios stopped{};
+    tcgetattr(slave_, &stopped);
+    EXPECT_EQ(stopped.c_lflag, before_.c_lflag) << "the shell gets its modes while the program is stopped";
+    EXPECT_EQ(stopped.c_iflag, before_.c_iflag);
+    EXPECT_TRUE(wait_for("\x1b[?1049l"));
+    {
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
+    }
+    kill(child, SIGCONT);
+    EXPECT_TRUE(wait_for("\x1b[?1049h")) << "back in full-screen mode";
+    EXPECT_TRUE(wait_for("HELLO")) << "the whole screen drawn again";
+    termios resumed{};
+    for (int i = 0; i < 200; ++i) {
+        tcgetattr(slave_, &resumed);
+        if ((resumed.c_lflag & ICANON) == 0) break;
+        usleep(5000);
+    }
+    EXPECT_EQ(resumed.c_lflag & (ICANON | ECHO), 0u) << "raw again: keys do not echo";
+    ASSERT_EQ(write(master_, "x\r", 2), 2);
+    EXPECT_TRUE(wait_for("x")) << "keys work again";
+    ASSERT_EQ(write(master_, "q", 1), 1);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(PtyTerminal, TheProgramEndsWhenItsTerminalHangsUp) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ioctl(master, TIOCSWINSZ, &ws);
+    pid_t child = fork_alone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(master);
+        if (!presenter::start_on(slave, slave, "xterm-256color")) _exit(3);
+        echo_keys_until_q();
+    }
+    close(slave);
+    // Let the child take the terminal, then hang it up.
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 2000), 0);
+    [[maybe_unused]] ssize_t n = read(master, buf, sizeof buf);
+    close(master);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) usleep(5000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "still running with no terminal";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 TEST_F(PtyTerminal, NormalExitGivesTheTerminalBack) {
