@@ -5,7 +5,14 @@
 // receiver's answer is the only feedback.
 //
 // Coordinates: screen positions.
-#include "rxpanel.h"
+
+#include "freq_entry.h"
+#include "entry_box.h"
+#include "status_poll.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
@@ -13,7 +20,8 @@ char frec[40];
 
 namespace {
 
-// The box w14 (33 x 3) with the virtual screen vs15 and the field f15.
+// The box, 33 x 3: two megahertz digits, a point, three kilohertz digits, a
+// point and two more, then a blank.
 EntryBox freq_box{
     .width = 33,
     .prompt = "Frequency:            -MHz      ",

@@ -1,5 +1,3 @@
-#include "rxpanel.h"
-
-using namespace winlib;
+#include "program_shell.h"
 
 int main(int argc, char** argv) { return rxpanel_main(argc, argv); }

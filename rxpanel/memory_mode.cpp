@@ -3,11 +3,19 @@
 //
 // Coordinates: screen positions for prints; console text-cursor positions
 // (gotoxy, from 1) for the echo of a typed channel and the frame line.
+#include "memory_mode.h"
+
 #include <array>
 #include <cctype>
 
-#include "rxpanel.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
+#include "panel_layout.h"
+#include "status_poll.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
@@ -19,7 +27,7 @@ constexpr const char* kChannelText = " Channel-XX      ";
 constexpr int kFirstXConsoleCol = 50;  // console column of the first "X" (screen 49)
 constexpr int kFrameConsoleCol = 40;   // the frame line goes back from screen column 39
 constexpr int kFrameChars = 19;
-constexpr int kEscChar = 27;
+constexpr int kEscChar = kbd::kEsc & 0xFF;
 
 enum class MemoryAction { kUp, kDown, kRecall, kLeave };
 

@@ -1,9 +1,11 @@
 // The panel's indicator slots and how marks are drawn into them.  Screen
 // positions; marks go straight to the screen, not into w2's buffer, so a
 // popup closing over a slot gives back the empty "( )".
-#include <array>
+#include "panel_marks.h"
 
-#include "rxpanel.h"
+#include <array>
+#include "winlib/winlib.h"
+
 
 using namespace winlib;
 

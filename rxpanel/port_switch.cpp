@@ -1,6 +1,8 @@
 // ALT-C: the next COM port.  COM1 reached this way runs without flow
 // control; the choice is saved only at exit.
-#include "rxpanel.h"
+#include "port_switch.h"
+#include "startup.h"
+#include "link/port_table.h"
 
 using namespace winlib;
 

@@ -1,5 +1,7 @@
 // The key loop, shutdown and the program's entry: arguments, the terminal
 // checks and the presenter around the run.
+#include "program_shell.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -7,11 +9,26 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rxpanel.h"
 #include "pc/console.h"
 #include "pc/pc.h"
 #include "term/presenter.h"
 #include "serial/cport.h"
+#include "channel_store.h"
+#include "closing_screen.h"
+#include "freq_entry.h"
+#include "help_screen.h"
+#include "memory_mode.h"
+#include "panel_layout.h"
+#include "port_switch.h"
+#include "setting_menus.h"
+#include "startup.h"
+#include "station_log.h"
+#include "status_poll.h"
+#include "suspend.h"
+#include "link/commands.h"
+#include "link/port_table.h"
+#include "link/receive_queue.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 

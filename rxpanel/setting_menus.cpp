@@ -1,11 +1,19 @@
 // The ten setting menus as one mechanism over a table, and the step key.
 // Each menu's popup stands at screen position (3, 4); its prompt stands in
 // the bottom frame line from screen column 40.
+#include "setting_menus.h"
+
 #include <array>
 #include <string>
 
-#include "rxpanel.h"
 #include "pc/keyboard.h"
+#include "panel_marks.h"
+#include "startup.h"
+#include "status_poll.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
@@ -22,8 +30,11 @@ struct MenuItemDef {
     bool reset;           // blank every indicator (power off)
 };
 
+// The menus, in the order of their table.
+enum class Menu { kPower, kBandwidth, kMode, kAgc, kGain, kBlanker, kVfo, kAntenna, kNotch, kSynchro, kCount };
+
 struct MenuDef {
-    int number;           // the menu's number (popstruct5 is the mode menu's)
+    Menu menu;
     const char* title;
     unsigned tcol;
     const SlotGroup* slots;
@@ -34,48 +45,48 @@ struct MenuDef {
     std::array<MenuItemDef, 6> items;
 };
 
-constexpr int kMenus = 10;
+constexpr int kMenus = static_cast<int>(Menu::kCount);
 
 // Popup menus, one per setting key.
 const std::array<MenuDef, kMenus> kMenuTable{{
-    {0, " POWER ", 1, &slots::kPower, kMark, true, false, 2,
+    {Menu::kPower, " POWER ", 1, &slots::kPower, kMark, true, false, 2,
      {{{" On    ", 1, cmd::power(cmd::power_arg::kOn), 0, true, false},
        {" oFf  ", 2, cmd::power(cmd::power_arg::kOff), 1, false, true}}}},
-    {4, " BW ", 2, &slots::kBandwidth, kMark, false, true, 5,
+    {Menu::kBandwidth, " BW ", 2, &slots::kBandwidth, kMark, false, true, 5,
      {{{" 6 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k6), 0, false, false},
        {" 4 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k4), 1, false, false},
        {" 2 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k2_3), 2, false, false},
        {" 1 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k1_8), 3, false, false},
        {"0.5 KHz", 2, cmd::bandwidth(cmd::bandwidth_arg::k0_5), 4, false, false}}}},
-    {5, " MODES ", 1, &slots::kMode, kMark, false, false, 6,
+    {Menu::kMode, " MODES ", 1, &slots::kMode, kMark, false, false, 6,
      {{{"     AM", 5, cmd::mode(cmd::mode_arg::kAm), -1, true, false},
        {"     FM", 5, cmd::mode(cmd::mode_arg::kFm), -1, true, false},
        {"     CW", 5, cmd::mode(cmd::mode_arg::kCw), -1, true, false},
        {"   RTTY", 3, cmd::mode(cmd::mode_arg::kRtty), -1, true, false},
        {"    LSB", 4, cmd::mode(cmd::mode_arg::kLsb), -1, true, false},
        {"    USB", 4, cmd::mode(cmd::mode_arg::kUsb), -1, true, false}}}},
-    {6, " AGC ", 1, &slots::kAgc, kMark, false, true, 3,
+    {Menu::kAgc, " AGC ", 1, &slots::kAgc, kMark, false, true, 3,
      {{{" Off  ", 1, cmd::agc(cmd::agc_arg::kOff), 0, false, false},
        {" Slow  ", 1, cmd::agc(cmd::agc_arg::kSlow), 1, false, false},
        {" Fast  ", 1, cmd::agc(cmd::agc_arg::kFast), 2, false, false}}}},
-    {7, " PREAMP ", 1, &slots::kGain, kMark, false, true, 3,
+    {Menu::kGain, " PREAMP ", 1, &slots::kGain, kMark, false, true, 3,
      {{{" Off    ", 1, cmd::gain(cmd::gain_arg::kOff), 0, false, false},
        {" Attn   ", 1, cmd::gain(cmd::gain_arg::kAttenuator), 1, false, false},
        {" Preamp ", 1, cmd::gain(cmd::gain_arg::kPreamp), 2, false, false}}}},
-    {8, " NOISE BLANKER ", 1, &slots::kBlanker, kMark, false, true, 3,
+    {Menu::kBlanker, " NOISE BLANKER ", 1, &slots::kBlanker, kMark, false, true, 3,
      {{{" Off    ", 1, cmd::blanker(cmd::blanker_arg::kOff), 0, false, false},
        {" Narrow        ", 1, cmd::blanker(cmd::blanker_arg::kNarrow), 1, false, false},
        {" Wide ", 1, cmd::blanker(cmd::blanker_arg::kWide), 2, false, false}}}},
-    {9, " VFO ", 1, &slots::kVfo, kMark, false, false, 2,
+    {Menu::kVfo, " VFO ", 1, &slots::kVfo, kMark, false, false, 2,
      {{{" A   ", 1, cmd::vfo(cmd::vfo_arg::kA), 0, true, false},
        {" B", 1, cmd::vfo(cmd::vfo_arg::kB), 1, true, false}}}},
-    {10, " ANT ", 1, &slots::kAntenna, kMark, false, true, 2,
+    {Menu::kAntenna, " ANT ", 1, &slots::kAntenna, kMark, false, true, 2,
      {{{" 1   ", 1, cmd::antenna(cmd::antenna_arg::k1), 0, false, false},
        {" 2", 1, cmd::antenna(cmd::antenna_arg::k2), 1, false, false}}}},
-    {12, " NOTCH STATUS ", 1, &slots::kNotch, kNotchMenuMark, false, true, 2,
+    {Menu::kNotch, " NOTCH STATUS ", 1, &slots::kNotch, kNotchMenuMark, false, true, 2,
      {{{" oFf          ", 2, cmd::notch(cmd::notch_arg::kOff), 0, false, false},
        {" On ", 1, cmd::notch(cmd::notch_arg::kOn), 1, false, false}}}},
-    {13, " SYNCHRO ", 1, &slots::kSynchro, kMark, false, true, 2,
+    {Menu::kSynchro, " SYNCHRO ", 1, &slots::kSynchro, kMark, false, true, 2,
      {{{" On      ", 1, cmd::synchro(cmd::synchro_arg::kOn), 0, false, false},
        {" oFf     ", 2, cmd::synchro(cmd::synchro_arg::kOff), 1, false, false}}}},
 }};
@@ -84,8 +95,8 @@ constexpr int kPopupCol = 3, kPopupRow = 4;
 constexpr const char* kPrompt = " Press ESC to exit ";
 const std::string kPromptCover(19, static_cast<char>(kRule));
 
-// The library's records of one menu (popstructN, pcN, pbN, pmkN, exitsN,
-// popN, hcharsN, wN), filled from the table.
+// The library's records of one menu (popup, colours, border, keys, exit
+// keys, item texts, hot characters, window), filled from the table.
 struct MenuRecords {
     POPUP popstruct{};
     COLORS pc{};
@@ -184,7 +195,8 @@ void run_menu(int index) {
     }
     for (;;) {
         if (d.idle_pass_through) {
-            while (!bios_key_waiting()) {
+            // The BIOS peek sleeps in the pump until something happens.
+            while (bios_key(1) == 0) {
                 r8::key_pass_through();
                 CheckStatus();
             }
@@ -211,23 +223,23 @@ void run_menu(int index) {
     }
 }
 
-void run_menu_number(int number) {
+void run_menu(Menu menu) {
     for (int i = 0; i < kMenus; ++i)
-        if (kMenuTable[i].number == number) return run_menu(i);
+        if (kMenuTable[i].menu == menu) return run_menu(i);
 }
 
 }  // namespace
 
-void power() { run_menu_number(0); }
-void bandwidth() { run_menu_number(4); }
-void modemenu() { run_menu_number(5); }
-void agcmenu() { run_menu_number(6); }
-void gainmenu() { run_menu_number(7); }
-void blankermenu() { run_menu_number(8); }
-void vfomenu() { run_menu_number(9); }
-void antmenu() { run_menu_number(10); }
-void notchmenu() { run_menu_number(12); }
-void synchromenu() { run_menu_number(13); }
+void power() { run_menu(Menu::kPower); }
+void bandwidth() { run_menu(Menu::kBandwidth); }
+void modemenu() { run_menu(Menu::kMode); }
+void agcmenu() { run_menu(Menu::kAgc); }
+void gainmenu() { run_menu(Menu::kGain); }
+void blankermenu() { run_menu(Menu::kBlanker); }
+void vfomenu() { run_menu(Menu::kVfo); }
+void antmenu() { run_menu(Menu::kAntenna); }
+void notchmenu() { run_menu(Menu::kNotch); }
+void synchromenu() { run_menu(Menu::kSynchro); }
 
 void step() {
     r8::key_pass_through();

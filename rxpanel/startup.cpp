@@ -1,11 +1,17 @@
 // Start-up: the title and panel windows with their texts and hot-key
 // letters, the clock, and the serial port from r8init.in1.  Window
 // positions unless said otherwise.
+#include "startup.h"
+
 #include <array>
 #include <string>
 
-#include "rxpanel.h"
 #include "pc/console.h"
+#include "frame_box.h"
+#include "panel_layout.h"
+#include "link/check_status.h"
+#include "link/port_table.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
@@ -13,7 +19,6 @@ WINDOW* w1 = nullptr;
 WINDOW* w2 = nullptr;
 BORDER b1, b2;
 COLORS c1, c2;
-std::int16_t memch[3];
 
 namespace {
 

@@ -4,6 +4,8 @@
 // time and the memo.  The loader reads these lines back.
 //
 // Coordinates: screen positions; columns of a log line count from 0.
+#include "station_log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +15,16 @@
 #include <cstring>
 #include <string>
 
-#include "rxpanel.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "pump/pump.h"
+#include "entry_box.h"
+#include "panel_layout.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
+#include "link/status_record.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
@@ -28,8 +37,8 @@ constexpr int kMemoLength = 26;
 constexpr int kMemoCol = 12, kMemoRow = 12;  // the panel's memo, after its "MEMO: " label
 constexpr std::int64_t kAfterRecordWaitMs = 1000;
 
-// The box w16 (37 x 3) with the virtual screen vs17 and the field f17: a
-// letter, then 25 characters of any kind; letters keep their case.
+// The memo box, 37 x 3: a letter, then 25 characters of any kind; letters
+// keep their case.
 constexpr char kMemoTemplate[] =
     "%[A-Za-z]c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c";
 static_assert(sizeof kMemoTemplate - 1 == 10 + 25 * 2);
@@ -42,9 +51,6 @@ EntryBox memo_box{
     .case_use = 3,
     .on_error = u_err_note,
 };
-
-// The BIOS peek; when no key waits it lets the pump sleep until the next event.
-bool key_waiting() { return bios_key(1) != 0; }
 
 // Messages shown on the status line when a line could not be logged.
 constexpr const char* kOpenFailedText = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";
@@ -59,7 +65,7 @@ void report_log_failure(const char* text) {
     std::string saved(reinterpret_cast<const char*>(row), static_cast<std::size_t>(len) * 2);
 
     prints(col, kStatusRow, lwhite, red, text);
-    bios_key(0);
+    kbd::read_key();
 
     // Put back what the message covered, cell by cell, on the current path.
     for (int i = 0; i < len; ++i) {
@@ -88,9 +94,11 @@ int note() {
 
 // ALT-D, after the status request: logs every record that arrives until a
 // key is pressed; the key stays for the key loop.
+// The waits peek with the BIOS, which lets the pump sleep until the next
+// event (serial bytes, a key, a tick), so they do not spin.
 char filepoll() {
     for (;;) {
-        if (key_waiting()) return 0;
+        if (bios_key(1) != 0) return 0;
         if (r8::take_status_line(in_datf) == r8::LineTaken::kRecord) {
             getfileinfo(in_datf);
             // Wait for the receiver's next character (the record's line end):
@@ -99,8 +107,8 @@ char filepoll() {
             const std::int64_t start = pump::now_ms();
             for (;;) {
                 if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
-                if (key_waiting()) {
-                    r8::send_char(static_cast<char>(bios_key(0) & 0xFF));
+                if (bios_key(1) != 0) {
+                    r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
                     continue;
                 }
                 // The key peek above slept in the pump until the next event.

@@ -1,9 +1,15 @@
 // The status poll and the panel's indicators: every full record that
 // arrives is decoded once (r8::decode_status) and drawn straight onto the
 // screen.  Screen positions.
-#include <cstring>
+#include "status_poll.h"
 
-#include "rxpanel.h"
+#include <cstring>
+#include "panel_marks.h"
+#include "link/check_status.h"
+#include "link/receive_queue.h"
+#include "link/status_record.h"
+#include "winlib/winlib.h"
+
 
 using namespace winlib;
 
@@ -30,8 +36,10 @@ void draw(SlotGroup group, E value) {
 }
 }  // namespace
 
+// The BIOS peek lets the pump sleep until the next event (a record's bytes,
+// a key, a tick), so the poll waits without spinning.
 void poll_rad() {
-    while (!bios_key_waiting()) {
+    while (bios_key(1) == 0) {
         if (r8::take_status_line(in_dat) == r8::LineTaken::kRecord) getinfo(in_dat);
         CheckStatus();
     }

@@ -1,12 +1,21 @@
 // ALT-S: the program lets go of the receiver until the space bar.  Text
 // cursor positions (gotoxy) count from 1.
+#include "suspend.h"
+
 #include <cctype>
 #include <cstdio>
 #include <string>
 
-#include "rxpanel.h"
 #include "pc/console.h"
 #include "serial/cport.h"
+#include "panel_layout.h"
+#include "startup.h"
+#include "status_poll.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/port_table.h"
+#include "link/receive_queue.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 

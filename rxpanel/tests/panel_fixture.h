@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "rxpanel.h"
+#include "link/check_status.h"
+#include "link/commands.h"
+#include "link/port_table.h"
+#include "link/receive_queue.h"
 #include "pc/keyboard.h"
 #include "sim/r8sim.h"
 

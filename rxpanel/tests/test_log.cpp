@@ -28,7 +28,7 @@ std::string record(const std::string& digits, const std::string& head = "*12") {
 
 std::string memo(const std::string& text) { return text + std::string(26 - text.size(), ' '); }
 
-TEST(QslLine, FirstEdgeCaseGivesTheWholeLine) {
+TEST(QslLine, MemoryChannelCwRecordGivesTheWholeLine) {
     const std::string line = qsl_line(record("28998").c_str(), kMarch7, memo("Test").c_str());
     // Notch "F": value 8 has bit 1 clear (the receiver's own encoding).
     EXPECT_EQ(line, "03-07-1994 09:05:02 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' '));

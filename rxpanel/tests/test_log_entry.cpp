@@ -28,7 +28,7 @@ using paneltest::PanelTest;
 
 // The receiver's setup that sends the digits 2 8 9 9 8: AGC fast, blanker
 // off, preamplifier, notch off, CW on antenna 2, 1.8 kHz, VFO A, synchro off.
-const r8sim::Setup kEdgeSetup{
+const r8sim::Setup kChannel12CwSetup{
     .freq_10hz = 1500500,
     .mode = r8sim::Mode::cw,
     .bandwidth = r8sim::Bandwidth::khz1_8,
@@ -41,9 +41,9 @@ const r8sim::Setup kEdgeSetup{
     .synchro = false,
 };
 
-// Everything after the time stamp of the edge-case line (notch "F": the
-// value 8 has bit 1 clear).
-const std::string kEdgeTail = " 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' ');
+// Everything after the time stamp of that setup's line with the memo Test
+// (notch "F": the value 8 has bit 1 clear).
+const std::string kChannel12CwTail = " 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' ');
 
 std::vector<std::string> log_lines() {
     std::ifstream in("QSL.LOG", std::ios::binary);
@@ -82,10 +82,10 @@ class LogEntry : public PanelTest {
         drive().key(kbd::alt('X'));
         drive().key(kbd::kEnter);
     }
-    // The edge-case record: "*" and channel 12 in memory mode.
-    void edge_receiver() {
+    // The receiver in memory mode on channel 12 with that setup: "*12".
+    void channel12_cw_receiver() {
         auto& rx = sim().receiver();
-        rx.set_setup(kEdgeSetup);
+        rx.set_setup(kChannel12CwSetup);
         rx.set_memory_mode(true);
         rx.set_current_channel(12);
     }
@@ -96,8 +96,8 @@ class LogEntry : public PanelTest {
     }
 };
 
-TEST_F(LogEntry, EdgeCaseRecordGivesTheWholeLine) {
-    edge_receiver();
+TEST_F(LogEntry, MemoryChannelCwRecordGivesTheWholeLine) {
+    channel12_cw_receiver();
     std::string before;
     drive().key(kbd::alt('D'));
     drive().then([&] {
@@ -115,7 +115,7 @@ TEST_F(LogEntry, EdgeCaseRecordGivesTheWholeLine) {
         ASSERT_EQ(lines.size(), 1u);
         const std::string& line = lines[0];
         ASSERT_EQ(line.size(), 80u);
-        EXPECT_EQ(line.substr(19), kEdgeTail);
+        EXPECT_EQ(line.substr(19), kChannel12CwTail);
         const std::string when = line.substr(0, 19);
         EXPECT_TRUE(when == before || when == after) << when << " not between " << before << " and " << after;
         EXPECT_EQ(take_received(), "RA\r");
@@ -128,7 +128,7 @@ TEST_F(LogEntry, EdgeCaseRecordGivesTheWholeLine) {
 }
 
 TEST_F(LogEntry, FmLineDropsItsFields) {
-    auto setup = kEdgeSetup;
+    auto setup = kChannel12CwSetup;
     setup.mode = r8sim::Mode::fm;
     sim().receiver().set_setup(setup);
     memo("fm");
@@ -145,7 +145,7 @@ TEST_F(LogEntry, FmLineDropsItsFields) {
 }
 
 TEST_F(LogEntry, EveryRecordBeforeTheKeyIsLoggedOddVfoDigitIncluded) {
-    edge_receiver();
+    channel12_cw_receiver();
     memo("odd");
     drive().then([&] {
         // A record of the receiver's own, with an odd position-8 digit,
@@ -165,7 +165,7 @@ TEST_F(LogEntry, EveryRecordBeforeTheKeyIsLoggedOddVfoDigitIncluded) {
 }
 
 TEST_F(LogEntry, WaitAfterARecordSendsKeysOnAndEndsAfterASecond) {
-    edge_receiver();
+    channel12_cw_receiver();
     memo("wait");
     drive().then([&] {
         take_received();
@@ -194,7 +194,7 @@ TEST_F(LogEntry, WaitAfterARecordSendsKeysOnAndEndsAfterASecond) {
 }
 
 TEST_F(LogEntry, ShortLinesAreNotRecords) {
-    edge_receiver();
+    channel12_cw_receiver();
     memo("short");
     drive().then([&] {
         take_received();
@@ -211,7 +211,7 @@ TEST_F(LogEntry, ShortLinesAreNotRecords) {
 }
 
 TEST_F(LogEntry, EscLogsLikeEnter) {
-    edge_receiver();
+    channel12_cw_receiver();
     memo("ab", kbd::kEsc);
     drive().then([&] {
         const auto lines = log_lines();
@@ -223,7 +223,7 @@ TEST_F(LogEntry, EscLogsLikeEnter) {
 }
 
 TEST_F(LogEntry, MemoStartingWithADigitIsRefused) {
-    edge_receiver();
+    channel12_cw_receiver();
     TextWatch error(10, 8, 7);
     drive().key(kbd::alt('D'));
     drive().keys("5");
@@ -244,7 +244,7 @@ TEST_F(LogEntry, MemoStartingWithADigitIsRefused) {
 }
 
 TEST_F(LogEntry, KeyBeforeTheRecordLogsNothing) {
-    edge_receiver();
+    channel12_cw_receiver();
     drive().key(kbd::alt('D'));
     drive().keys("k");
     drive().then([&] {
@@ -263,7 +263,7 @@ TEST_F(LogEntry, KeyBeforeTheRecordLogsNothing) {
 }
 
 TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
-    edge_receiver();
+    channel12_cw_receiver();
     memo("first");
     memo("second");
     drive().then([&] {
@@ -271,7 +271,7 @@ TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].substr(54, 6), "first ");
         EXPECT_EQ(lines[1].substr(54, 7), "second ");
-        EXPECT_EQ(lines[1].substr(19, 35), kEdgeTail.substr(0, 35));
+        EXPECT_EQ(lines[1].substr(19, 35), kChannel12CwTail.substr(0, 35));
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -282,7 +282,7 @@ TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
 class LogFailure : public LogEntry {
   protected:
     void expect_message_then_goes_on(const std::string& message) {
-        edge_receiver();
+        channel12_cw_receiver();
         drive().then([this] { row_before_ = text(0, 24, 80); });
         memo("lost");
         drive().then([this, message] {

@@ -44,7 +44,7 @@ class PollTest : public PanelTest {
     }
 };
 
-TEST_F(PollTest, FirstWorkedRecordDrawsItsPanel) {
+TEST_F(PollTest, MemoryChannelCwRecordMarksEveryGroupAndTheFrequency) {
     poll_with(record('*', "12", "28998", "15.00500"));
     drive().then([&] {
         EXPECT_EQ(text(56, 5, 10), "15.005.00 ");
@@ -229,7 +229,7 @@ TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
 
     kbd::push_key(kbd::kEsc);
     poll_rad();
-    EXPECT_TRUE(bios_key_waiting());
+    EXPECT_TRUE(kbd::key_waiting());
     EXPECT_EQ(r8::rx_waiting(), rec.size());
     EXPECT_EQ(in_dat[0], ' ');
 

@@ -3,13 +3,18 @@
 // characters, which stores the receiver's current setup into that channel.
 //
 // Coordinates: screen positions.
-#include "rxpanel.h"
+#include "channel_store.h"
+
+#include "entry_box.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 
+std::int16_t memch[3];
+
 namespace {
 
-// The box w18 (22 x 3) with the virtual screen vs19 and the field f19.
+// The box, 22 x 3: the prompt, then two digit positions.
 EntryBox channel_box{
     .width = 22,
     .prompt = "Memory Channel: ",

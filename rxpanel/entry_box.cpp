@@ -9,9 +9,12 @@
 // every later opening clears and refills them, so hundreds of openings use
 // the same two table entries.  The field is made anew each time (its mask
 // starts empty); create_field releases the previous one.
-#include <array>
+#include "entry_box.h"
 
-#include "rxpanel.h"
+#include <array>
+#include "pc/keyboard.h"
+#include "winlib/winlib.h"
+
 
 using namespace winlib;
 
@@ -20,13 +23,8 @@ namespace {
 constexpr int kBoxCol = 2, kBoxRow = 4, kBoxRows = 3;
 constexpr int kErrorCol = 10, kErrorRow = 7;
 
-// Keys bound in every entry box (BIOS key words).
-constexpr int kEscKey = 0x011B, kEnterKey = 0x1C0D;
-constexpr int kLeftKey = 0x4B00, kRightKey = 0x4D00, kHomeKey = 0x4700, kEndKey = 0x4F00;
-constexpr int kCtrlRightKey = 0x7400, kCtrlLeftKey = 0x7300;
-
 constexpr int kFormatEolNewLine = 6;
-constexpr int kFormatBlankBackspace = 0x5300;
+constexpr int kFormatBlankBackspace = kbd::kDelete;
 constexpr int kControlsShown = 20;  // control characters 0-19 are stored as glyphs
 
 // Makes the box and its virtual screen unless they exist; false when either
@@ -62,16 +60,16 @@ void set_records(EntryBox& box) {
     box.form.case_use = box.case_use;
     for (int c = 0; c < kControlsShown; ++c) box.form.cntrls[c] = 1;
 
-    box.exits = {kEscKey, kEnterKey, 0};
-    box.neutrals = {kRightKey, kEscKey, kEnterKey, 0};
+    box.exits = {kbd::kEsc, kbd::kEnter, 0};
+    box.neutrals = {kbd::kRight, kbd::kEsc, kbd::kEnter, 0};
     box.keys = MENU_KEYS{};
     box.keys.exitkeys = box.exits.data();
-    box.keys.left_key = kLeftKey;
-    box.keys.right_key = kRightKey;
-    box.keys.bol_key = kHomeKey;
-    box.keys.eol_key = kEndKey;
-    box.keys.nw_key = kCtrlRightKey;
-    box.keys.pw_key = kCtrlLeftKey;
+    box.keys.left_key = kbd::kLeft;
+    box.keys.right_key = kbd::kRight;
+    box.keys.bol_key = kbd::kHome;
+    box.keys.eol_key = kbd::kEnd;
+    box.keys.nw_key = kbd::kCtrlRight;
+    box.keys.pw_key = kbd::kCtrlLeft;
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 // key is pressed.
 //
 // Coordinates: screen positions of page 1.
+#include "closing_screen.h"
+
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "rxpanel.h"
 #include "pc/console.h"
+#include "panel_layout.h"
+#include "winlib/winlib.h"
 
 using namespace winlib;
 

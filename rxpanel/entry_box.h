@@ -1,0 +1,34 @@
+// The one-line entry box at screen (2, 4) that the frequency, channel and
+// memo entries share, and the error box shown under it.
+#pragma once
+
+#include <array>
+
+#include "winlib/winlib.h"
+
+// What one entry box shows, and its records (made on the first opening and
+// reused, so repeated openings take no new table entries).
+struct EntryBox {
+    int width;                   // box and virtual screen, 3 rows
+    const char* prompt;          // at virtual (0, 0), yellow on blue
+    int field_col;               // virtual column of the field
+    const char* tmpl;
+    int case_use;                // 21 upper case, 3 letters as typed
+    winlib::field_handler on_error;
+    winlib::WINDOW* w = nullptr;
+    winlib::BORDER b{};
+    winlib::COLORS cbox{15, 0, 0, 0, 0, 0, 0};
+    winlib::VSCREEN* vs = nullptr;
+    winlib::COLORS cvs{};
+    winlib::FORMAT form{};
+    winlib::FIELD* f = nullptr;
+    std::array<int, 3> exits{};  // Esc, Enter
+    winlib::MENU_KEYS keys{};
+    std::array<int, 4> neutrals{};
+};
+// Opens the box with an empty field, edits it until Esc or Enter and copies
+// the typed characters into typed; the box stays shown.  False (nothing
+// edited, nothing left shown) when the box or its field cannot be made.
+bool edit_entry_box(EntryBox& box, char* typed);
+// " Error " in bright white on red at (10, 8) for 0.3 seconds.
+int entry_error_box();

@@ -1,0 +1,4 @@
+// The help page of F1.
+#pragma once
+
+void r8help();

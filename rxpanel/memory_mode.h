@@ -1,0 +1,4 @@
+// Memory mode (ALT-M).
+#pragma once
+
+void memory();

@@ -1,0 +1,22 @@
+// Where the panel puts things, shared by every part of the program.
+//
+// Coordinates: screen positions (column, row) from 0 at the top-left cell;
+// window positions from 0 at a window's outer corner; console text-cursor
+// positions (gotoxy) from 1.  Window position (c, r) of the panel window is
+// screen position (c, r + 3).
+#pragma once
+
+#include <cstdint>
+
+// The bottom border row of the panel window doubles as a status line.
+inline constexpr int kStatusRow = 24;         // screen row
+inline constexpr int kPromptCol = 40;         // menus' and memory mode's prompts
+inline constexpr int kPanelTop = 3;           // screen row of the panel window's row 0
+
+// The indicator mark and a cleared slot, both yellow on blue.
+inline constexpr char kMark = 0x04;
+inline constexpr char kNotchMenuMark = static_cast<char>(0xF9);
+inline constexpr std::uint8_t kRule = 0xC4;   // single horizontal line
+
+// Power slots, drawn by the shell and the power menu, never by the decoder.
+inline constexpr int kPowerCol = 33, kPowerOnRow = 7, kPowerOffRow = 8;

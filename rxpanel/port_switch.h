@@ -1,0 +1,4 @@
+// ALT-C: the next COM port.
+#pragma once
+
+void switch_port();

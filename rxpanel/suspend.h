@@ -1,0 +1,5 @@
+// ALT-S: suspend the link until the space bar.
+#pragma once
+
+void re_open();       // waits for the space bar and resumes the link
+void suspend_link();  // ALT-S, then re_open
