@@ -1,7 +1,10 @@
 // Display adapter detection: which adapters are installed and which one
 // drives the display, from the BIOS display-combination and EGA services
 // and by probing the CRT controllers and the Hercules status bits.
-#include "winlib/winlib.h"
+#include "winlib/adapter.h"
+
+#include "pc/pc.h"
+#include "winlib/video.h"
 
 namespace winlib {
 

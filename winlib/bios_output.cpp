@@ -1,7 +1,10 @@
 // Cell output and input through the BIOS video service, at the cursor of
 // the write page.  After each cell the cursor moves one column on, or to
 // column 0 of the next row after the last column.
-#include "winlib/winlib.h"
+#include "winlib/bios_output.h"
+
+#include "pc/pc.h"
+#include "winlib/video.h"
 
 namespace winlib {
 

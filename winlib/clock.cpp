@@ -1,8 +1,14 @@
 // The on-screen clock: a tick handler that writes the time of day, from
 // the BIOS tick count, into its window's cells and, while the window is
 // displayed, that row to the screen.  It touches only the clock's cells,
-// clock_atime and its own statics.
-#include "winlib/winlib.h"
+// clock_atime and its own statics; once its window is released it only
+// keeps the time.
+#include "winlib/clock.h"
+
+#include "pc/pc.h"
+#include "winlib/cell_kit.h"
+#include "winlib/direct_output.h"
+#include "winlib/window_stack.h"
 
 namespace winlib {
 
@@ -50,13 +56,14 @@ void isr_clock_() {
     clock_atime[5] = ':';
     two_digits(clock_atime + 6, seconds);
 
-    if (CLOCK* c = p_clock; c && c->addr) {
-        const auto attribute = static_cast<cell_t>((c->att & 0xFF) << 8);
+    // A clock whose window was released has neither window nor cells.
+    if (CLOCK* c = p_clock; c && c->p_win && c->addr) {
+        const auto attribute = static_cast<unsigned>(c->att);
         p_clock_atime = clock_atime;
-        for (int i = 0; i < 8; ++i) {
-            c->addr[i] = static_cast<cell_t>(attribute | static_cast<unsigned char>(*p_clock_atime++));
+        for (int i = 0; i < kClockCells; ++i) {
+            c->addr[i] = cell_kit::cell_of(attribute, static_cast<unsigned char>(*p_clock_atime++));
         }
-        if (c->p_win && c->p_win->priority != 0) w_writer_(c->p_win, static_cast<int>(c->w_row));
+        if (c->p_win->priority != 0) w_writer_(c->p_win, static_cast<int>(c->w_row));
     }
     clock_busy = false;
 }

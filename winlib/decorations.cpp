@@ -2,27 +2,30 @@
 // two sides and the border box.  Both shrink the working area.  Window
 // coordinates; the shadow's cells are placed relative to the working area
 // it is given on.
+#include "winlib/decorations.h"
+
 #include <cctype>
 
-#include "winlib/winlib.h"
+#include "winlib/cell_kit.h"
+#include "winlib/window_stack.h"
 
 namespace winlib {
 
 namespace {
 
-// Shift of the working area's first cell that a shadow causes, per type.
-struct ShadowShift {
-    int col, row;
-};
-ShadowShift shadow_shift(const WINDOW* w) {
-    if (!w->p_shadow) return {0, 0};
-    switch (w->p_shadow->type) {
-        case 1: return {1, 1};
-        case 2: return {0, 1};
-        case 3: return {1, 0};
-        default: return {0, 0};
-    }
+// The border records of windows that were given none, by identifier.
+BORDER own_borders[kMaxWindows + 1];
+
+// The record the library keeps for a window drawn with a border but given
+// no record, so that the window counts as bordered; NULL for a window
+// outside the table.
+BORDER* own_border(const WINDOW* w) {
+    if (w->id < 1 || w->id > kMaxWindows) return nullptr;
+    own_borders[w->id] = BORDER{};
+    return &own_borders[w->id];
 }
+
+int shadow_type(const WINDOW* w) { return w->p_shadow ? w->p_shadow->type : 0; }
 
 struct BoxSet {
     char hch, vch;
@@ -68,7 +71,7 @@ int shadow_window(WINDOW* w, SHADOW* s, int type, int color, int ch) {
     if (color == -1) color = static_cast<int>(record->color);
     if (ch == -1) ch = ' ';
     color &= 0xFF;
-    const auto cell = static_cast<cell_t>(color << 8 | (ch & 0xFF));
+    const cell_t cell = cell_kit::cell_of(static_cast<unsigned>(color), ch);
     const int n = static_cast<int>(w->bw);
     const int h = static_cast<int>(w->bh);
     if (n < 2 || h < 2) return -1;
@@ -81,12 +84,8 @@ int shadow_window(WINDOW* w, SHADOW* s, int type, int color, int ch) {
     const int shadow_col = (type == 1 || type == 3) ? 0 : n - 1;
     for (int row = 0; row <= h - 2; ++row) w->p_wbuf[row * stride + shadow_col] = cell;
 
-    switch (type) {
-        case 1: w->p_wbuf += stride + 1; break;
-        case 2: w->p_wbuf += stride; break;
-        case 3: w->p_wbuf += 1; break;
-        default: break;
-    }
+    const cell_kit::Offset shift = cell_kit::shadow_offset(type);
+    w->p_wbuf += shift.row * stride + shift.col;
     w->p_shadow = record;
     record->type = type;
     record->color = static_cast<unsigned>(color);
@@ -115,26 +114,28 @@ void border_window(WINDOW* w, BORDER* b, int hch, int vch, int fc, int bc) {
     if (fc == -1) fc = static_cast<int>(record->fc);
     if (bc == -1) bc = static_cast<int>(record->bc);
 
-    const ShadowShift shift = shadow_shift(w);
+    const cell_kit::Offset shift = cell_kit::shadow_offset(shadow_type(w));
     const int less = w->p_shadow ? 1 : 0;
     const int box_w = static_cast<int>(w->width) - less;
     const int box_h = static_cast<int>(w->height) - less;
     if (box_w < 2 || box_h < 2) return;
+    if (!record) record = w->p_border = own_border(w);
 
     const std::uint8_t* box = select_boxchar_(hch, vch);
-    const auto attribute = static_cast<cell_t>((((bc << 4) + fc) & 0xFF) << 8);
+    const std::uint8_t attribute = cell_kit::attribute(fc, bc);
+    auto box_cell = [attribute, box](int i) { return cell_kit::cell_of(attribute, box[i]); };
     const int stride = static_cast<int>(w->width);
     cell_t* top = w->ptr + shift.row * stride + shift.col;
     cell_t* bottom = top + (box_h - 1) * stride;
     for (int col = 0; col < box_w; ++col) {
         const bool first = col == 0;
         const bool last = col == box_w - 1;
-        top[col] = attribute | (first ? box[0] : last ? box[2] : box[1]);
-        bottom[col] = attribute | (first ? box[5] : last ? box[4] : box[1]);
+        top[col] = box_cell(first ? 0 : last ? 2 : 1);
+        bottom[col] = box_cell(first ? 5 : last ? 4 : 1);
     }
     for (int row = 1; row < box_h - 1; ++row) {
-        top[row * stride] = attribute | box[3];
-        top[row * stride + box_w - 1] = attribute | box[3];
+        top[row * stride] = box_cell(3);
+        top[row * stride + box_w - 1] = box_cell(3);
     }
 
     if (record) {
@@ -145,7 +146,8 @@ void border_window(WINDOW* w, BORDER* b, int hch, int vch, int fc, int bc) {
     }
     w->bw = static_cast<unsigned>(box_w - 2);
     w->bh = static_cast<unsigned>(box_h - 2);
-    w->p_wbuf = w->ptr + (1 + shift.row) * stride + 1 + shift.col;
+    const cell_kit::Offset origin = cell_kit::work_origin(true, shadow_type(w));
+    w->p_wbuf = w->ptr + origin.row * stride + origin.col;
 
     if (w->priority != 0) {
         for (int row = 0; row < static_cast<int>(w->height); ++row) w_writer_(w, row);

@@ -1,10 +1,14 @@
 // A delay counted in timer ticks.  The wait halts the substitute PC until
 // its next "interrupt", so it never spins.
+#include "winlib/delay.h"
+
 #include <cmath>
 
-#include "winlib/winlib.h"
+#include "pc/pc.h"
 
 namespace winlib {
+
+delay_fn pause = nullptr;
 
 void bios_delay(double x) {
     constexpr double kTicksPerSecond = 18.206481934;

@@ -1,117 +1,72 @@
 // Text output straight to the write page at screen positions, bypassing the
-// windows, on the output path that BIOS and SNOW choose; and the cell
-// access every layer shares.  Screen coordinates, 0-based.
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
+// windows, through write_cells; and two small helpers.  Screen coordinates,
+// 0-based.
+#include "winlib/direct_output.h"
 
-#include "winlib/winlib.h"
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <string_view>
+
+#include "winlib/cell_kit.h"
+#include "winlib/cell_output.h"
+#include "winlib/video.h"
 
 namespace winlib {
 
 namespace {
 
-constexpr int kMaxBiosString = 132;
-constexpr int kMaxBoxRow = 136;
-
-bool inside_pc_memory(const std::uint8_t* addr) {
-    const std::uint8_t* begin = pc_memory();
-    return addr >= begin && addr + 1 < begin + kPcMemorySize;
-}
-
-far_ptr write_page_at(int col, int row) {
-    return video.w_addr + col * 2 + row * screen.cols * 2;
-}
-
-cell_t make_cell(int fc, int bc, int ch) {
-    return static_cast<cell_t>((((bc << 4) + fc) & 0xFF) << 8 | (ch & 0xFF));
-}
+// The rows the BIOS and retrace paths build hold this many cells.
+constexpr int kMaxStringCells = 132;
+constexpr int kMaxBoxRowCells = 136;
 
 int centred(int width, int length) { return width > length ? (width - length) / 2 : 0; }
 
-}  // namespace
-
-void store_cell_(far_ptr addr, cell_t cell) {
-    if (!inside_pc_memory(addr)) return;
-    addr[0] = static_cast<std::uint8_t>(cell & 0xFF);
-    addr[1] = static_cast<std::uint8_t>(cell >> 8);
-}
-
-cell_t load_cell_(const std::uint8_t* addr) {
-    if (!inside_pc_memory(addr)) return 0;
-    return static_cast<cell_t>(addr[0] | (addr[1] << 8));
-}
-
-void put_cell_(int col, int row, cell_t cell) {
-    if (BIOS) {
-        bios_writec(col, row, cell);
-    } else if (SNOW) {
-        snow_writec_(write_page_at(col, row), cell);
-    } else {
-        store_cell_(write_page_at(col, row), cell);
+// n cells from (col, row) on, each made by cell_at(i), through a buffer of
+// N cells.  Stored directly, nothing is cut; on the other paths the cells
+// past the buffer are left out, as those paths always did.
+template <int N, class CellAt>
+void write_through_buffer(int col, int row, int n, CellAt cell_at) {
+    if (!direct_output()) n = std::min(n, N);
+    std::array<cell_t, N> cells;
+    for (int done = 0; done < n;) {
+        const int chunk = std::min(n - done, N);
+        for (int i = 0; i < chunk; ++i) cells[static_cast<std::size_t>(i)] = cell_at(done + i);
+        write_cells(col + done, row, cells.data(), chunk);
+        done += chunk;
     }
 }
+
+}  // namespace
 
 void prints(int col, int row, int fc, int bc, const char* s) {
     if (!s) return;
-    const int length = static_cast<int>(std::strlen(s));
+    const std::string_view text(s);
+    const int length = static_cast<int>(text.size());
     if (col == -1) col = centred(screen.cols, length);
-    const far_ptr target = write_page_at(col, row);
-    if (!BIOS && !SNOW) {
-        for (int i = 0; i < length; ++i) store_cell_(target + 2 * i, make_cell(fc, bc, static_cast<unsigned char>(s[i])));
-        return;
-    }
-    cell_t cells[kMaxBiosString + 1];
-    int n = 0;
-    for (; n < length && n < kMaxBiosString; ++n) cells[n] = make_cell(fc, bc, static_cast<unsigned char>(s[n]));
-    cells[n] = 0;
-    if (BIOS) {
-        cursorx(col, row, screen.write_page);
-        bios_puts(cells);
-    } else {
-        snow_write_(target, cells, n);
-    }
+    const std::uint8_t attr = cell_kit::attribute(fc, bc);
+    write_through_buffer<kMaxStringCells>(col, row, length, [&](int i) {
+        return cell_kit::cell_of(attr, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
+    });
 }
 
 void printsf(int col, int row, int fc, int bc, const char* fmt, ...) {
-    static char buffer[266];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    const cell_kit::FormattedText text = cell_kit::format_text(fmt, args);
     va_end(args);
-    prints(col, row, fc, bc, buffer);
+    prints(col, row, fc, bc, text.data());
 }
 
 void printc(int col, int row, int fc, int bc, int ch) {
     if (col == -1) col = (screen.cols - 1) / 2;
-    const cell_t cell = make_cell(fc, bc, ch);
-    if (BIOS || SNOW) {
-        cursorx(col, row, screen.write_page);
-        bios_putc(cell);
-    } else {
-        store_cell_(write_page_at(col, row), cell);
-    }
+    put_cell_(col, row, cell_kit::make_cell(fc, bc, ch));
 }
 
 void clear_box(int left, int top, int right, int bottom, int fc, int bc, int ch) {
-    const auto cell = static_cast<cell_t>((((bc << 4) | fc) & 0xFF) << 8 | (ch & 0xFF));
-    if (!BIOS && !SNOW) {
-        for (int row = top; row <= bottom; ++row) {
-            for (int col = left; col <= right; ++col) store_cell_(write_page_at(col, row), cell);
-        }
-        return;
-    }
-    cell_t cells[kMaxBoxRow + 1];
-    int n = 0;
-    for (int col = left; col <= right && n < kMaxBoxRow; ++col) cells[n++] = cell;
-    cells[n] = 0;
+    const cell_t cell = cell_kit::make_cell(fc, bc, ch);
     for (int row = top; row <= bottom; ++row) {
-        if (BIOS) {
-            cursorx(left, row, screen.write_page);
-            bios_puts(cells);
-        } else {
-            snow_write_(write_page_at(left, row), cells, n);
-        }
+        write_through_buffer<kMaxBoxRowCells>(left, row, right - left + 1, [cell](int) { return cell; });
     }
 }
 

@@ -2,19 +2,21 @@
 // virtual screen, the character checks, reading and refilling it.
 // Field positions count from 0; the field's position 0 lies at virtual
 // column col, row row of its virtual screen.
+#include "winlib/field.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "winlib/cell_kit.h"
 #include "winlib/field_internal.h"
+#include "winlib/key_service.h"
 
 namespace winlib {
 
 namespace field_detail {
 
 namespace {
-
-COLORS default_colors = {7, 0, -1, 0, 7, 7, 0};
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -220,8 +222,8 @@ int vs_load_field(FIELD* f, VSCREEN* vs, int col, int row) {
     f->pvs = vs;
     f->col = static_cast<unsigned>(col);
     f->row = static_cast<unsigned>(row);
-    const COLORS* c = f->pc != nullptr ? f->pc : &default_colors;
-    return vs_prints(vs, col, row, c->fc, c->bc, f->literal);
+    const COLORS& c = cell_kit::colors_or_default(f->pc);
+    return vs_prints(vs, col, row, c.fc, c.bc, f->literal);
 }
 
 int get_field(FIELD* f, char* buf) {
@@ -245,35 +247,37 @@ void free_field_memory(FIELD** pf) {
 int init_field(FIELD* f, const char* s) {
     if (f == nullptr || f->len <= 0) return 0;
     if (s == nullptr) s = "";
-    const COLORS* c = f->pc != nullptr ? f->pc : &default_colors;
+    const COLORS& c = cell_kit::colors_or_default(f->pc);
     f_cursor(f, 0, 0);
     f->used = 0;
     int i = 0;
     for (; i < f->len && *s != '\0'; ++i) {
         if (!is_fixed(f, i)) f->literal[i] = *s++;
-        f_putc_(f, c->fc, c->bc, static_cast<unsigned char>(f->literal[i]));
+        f_putc_(f, c.fc, c.bc, static_cast<unsigned char>(f->literal[i]));
         f->used = f->ccol;
     }
     for (; i < f->len; ++i) {
         if (!is_fixed(f, i))
             f->literal[i] = '\0';
         else
-            put_position(f, i, c->fc, c->bc);
+            put_position(f, i, c.fc, c.bc);
     }
     return 0;
 }
 
 int clear_field(FIELD* f, int fc, int bc, int ch) {
     if (f == nullptr) return 0;
-    COLORS* c = f->pc != nullptr ? f->pc : &default_colors;
+    // Given colours are kept in the field's record; without one there is
+    // nothing to keep them in.
+    const COLORS& c = cell_kit::colors_or_default(f->pc);
     if (fc == -1)
-        fc = c->fc;
-    else
-        c->fc = fc;
+        fc = c.fc;
+    else if (f->pc != nullptr)
+        f->pc->fc = fc;
     if (bc == -1)
-        bc = c->bc;
-    else
-        c->bc = bc;
+        bc = c.bc;
+    else if (f->pc != nullptr)
+        f->pc->bc = bc;
     if (ch == -1)
         ch = f->bch;
     else
@@ -284,9 +288,9 @@ int clear_field(FIELD* f, int fc, int bc, int ch) {
 
 int recolor_field(FIELD* f, int fc, int bc, int ch) {
     if (f == nullptr || f->len <= 0) return 0;
-    const COLORS* c = f->pc != nullptr ? f->pc : &default_colors;
-    if (fc == -1) fc = c->fc;
-    if (bc == -1) bc = c->bc;
+    const COLORS& c = cell_kit::colors_or_default(f->pc);
+    if (fc == -1) fc = c.fc;
+    if (bc == -1) bc = c.bc;
     f_cursor(f, 0, 0);
     for (int i = 0; i < f->len; ++i) {
         if (ch == -1) {

@@ -1,9 +1,16 @@
 // The keyboard dialogue of a data-entry field: cursor movement over the
 // entry positions, insert and overwrite, deletion, the character check and
 // the caller's handlers.  Field positions count from 0.
+#include "winlib/field_edit.h"
+
 #include <algorithm>
 
+#include "pc/keyboard.h"
+#include "winlib/cell_kit.h"
+#include "winlib/direct_output.h"
 #include "winlib/field_internal.h"
+#include "winlib/key_service.h"
+#include "winlib/video.h"
 
 namespace winlib {
 
@@ -11,16 +18,7 @@ using namespace field_detail;
 
 namespace {
 
-constexpr int kDeleteKey = 0x5300;
-
-COLORS default_colors = {7, 0, -1, 0, 7, 7, 0};
-
-bool in_list(const int* list, int key) {
-    if (list == nullptr) return false;
-    for (; *list != 0; ++list)
-        if (*list == key) return true;
-    return false;
-}
+constexpr int kDeleteKey = kbd::kDelete;
 
 bool bound(int binding, int key) { return binding != 0 && binding == key; }
 
@@ -199,9 +197,9 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
     int old_row = 0;
     get_cursor_position(&old_col, &old_row);
     const int old_shape = get_cursor_size();
-    const COLORS* pc = f->pc != nullptr ? f->pc : &default_colors;
-    if (fc == -1) fc = pc->fc;
-    if (bc == -1) bc = pc->bc;
+    const COLORS& pc = cell_kit::colors_or_default(f->pc);
+    if (fc == -1) fc = pc.fc;
+    if (bc == -1) bc = pc.bc;
     Editor e{f, fc, bc};
     const MENU_KEYS* keys = f->p_keys;
 
@@ -236,7 +234,7 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
         lastkey = static_cast<unsigned>(k);
         int c = k & 0xFF;
 
-        if (f->a_keys != nullptr && f->p_uentry != nullptr && in_list(f->a_keys, k)) {
+        if (f->a_keys != nullptr && f->p_uentry != nullptr && isinset_(f->a_keys, k)) {
             const int r = f->p_uentry(f, &k);
             if (r < 0) return r;
             if (r > 0) {
@@ -247,7 +245,7 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
 
         bool leave = false;
         bool moved = false;
-        if (in_list(keys->exitkeys, k)) {
+        if (isinset_(keys->exitkeys, k)) {
             f->lastkey = k;
             leave = true;
         } else {
@@ -279,13 +277,13 @@ int edit_field(FIELD* f, int fc, int bc, int ch, int n) {
         if (leave) break;
     }
 
-    if (f->a_keys != nullptr && f->p_uexit != nullptr && in_list(f->a_keys, k)) {
+    if (f->a_keys != nullptr && f->p_uexit != nullptr && isinset_(f->a_keys, k)) {
         const int r = f->p_uexit(f, &k);
         if (r < 0) return r;
     }
     f_cursor(f, 0, 0);
     curs(0);
-    e.show_text(pc->fc, pc->bc);
+    e.show_text(pc.fc, pc.bc);
     cursor(old_col, old_row);
     // A cursor hidden before the call reads back as start line 20h or more;
     // it is hidden again the library's way, so that curs() keeps knowing

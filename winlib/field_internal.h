@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "winlib/winlib.h"
+#include "winlib/field.h"
 
 namespace winlib::field_detail {
 

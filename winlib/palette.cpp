@@ -1,8 +1,11 @@
 // EGA/VGA palette registers and the BIOS video parameter table, reached
 // through the save-pointer table at 0040:00A8.
+#include "winlib/palette.h"
+
 #include <cstring>
 
-#include "winlib/winlib.h"
+#include "pc/pc.h"
+#include "winlib/video.h"
 
 namespace winlib {
 

@@ -2,10 +2,18 @@
 // selection bar, hot characters and the keyboard dialogue that picks an
 // item.  Window coordinates for the frame and title, working-area
 // coordinates for items and the bar.
+#include "winlib/popup_menu.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "winlib/winlib.h"
+#include "winlib/cell_kit.h"
+#include "winlib/decorations.h"
+#include "winlib/direct_output.h"
+#include "winlib/key_service.h"
+#include "winlib/scroll.h"
+#include "winlib/window_stack.h"
+#include "winlib/window_text.h"
 
 namespace winlib {
 
@@ -16,10 +24,8 @@ popup_handler p_user_popup2 = nullptr;
 
 namespace {
 
-// Colours for a menu described without any, so that nothing reads through NULL.
-COLORS default_colors = {7, 0, -1, 0, 7, 7, 0};
-
-COLORS* colors_of(POPUP* pop) { return pop->p_colors != nullptr ? pop->p_colors : &default_colors; }
+// A menu described without colours is drawn in the library's defaults.
+const COLORS& colors_of(const POPUP* pop) { return cell_kit::colors_or_default(pop->p_colors); }
 
 unsigned item_count(const POPUP* pop) {
     unsigned n = 0;
@@ -30,13 +36,6 @@ unsigned item_count(const POPUP* pop) {
 
 int upper(int c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-bool in_list(const int* list, int key) {
-    if (list == nullptr) return false;
-    for (; *list != 0; ++list)
-        if (*list == key) return true;
-    return false;
-}
-
 // Position of item i's hot character, or -1 when it has none or the
 // position lies outside its text.
 int hot_pos(const POPUP* pop, unsigned i) {
@@ -46,13 +45,7 @@ int hot_pos(const POPUP* pop, unsigned i) {
     return h;
 }
 
-cell_t attr_of(int fc, int bc) {
-    return static_cast<cell_t>((static_cast<unsigned>((bc << 4) + fc) & 0xFFu) << 8);
-}
-
-void set_attr(cell_t& cell, int fc, int bc) {
-    cell = static_cast<cell_t>((cell & 0x00FFu) | attr_of(fc, bc));
-}
+void set_attr(cell_t& cell, int fc, int bc) { cell = cell_kit::recoloured(cell, cell_kit::attribute(fc, bc)); }
 
 cell_t* work_cell(WINDOW* w, unsigned col, unsigned row) {
     return w->p_wbuf + static_cast<std::size_t>(row) * w->width + col;
@@ -72,19 +65,9 @@ void prints_cut(WINDOW* w, int col, int row, int fc, int bc, const char* s, int 
     w_prints(w, col, row, fc, bc, buf);
 }
 
-// Window column and row of the first item cell.
-void item_origin(const POPUP* pop, int& c0, int& r0) {
-    c0 = r0 = pop->p_border != nullptr ? 1 : 0;
-    if (pop->p_shadow != nullptr) {
-        const int t = pop->p_shadow->type;
-        if (t == 1 || t == 3) ++c0;
-        if (t == 1 || t == 2) ++r0;
-    }
-}
-
 void repaint_bar(WINDOW* w, POPUP* pop, int row) {
-    COLORS* c = colors_of(pop);
-    add_select_bar(w, c->bfc, c->bbc, row);
+    const COLORS& c = colors_of(pop);
+    add_select_bar(w, c.bfc, c.bbc, row);
     if (w->priority != 0) w_write_(w);
 }
 
@@ -95,7 +78,7 @@ int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int hei
     const bool framed = pop->p_border != nullptr;
     const bool shadowed = pop->p_shadow != nullptr;
     const int deco = (framed ? 2 : 0) + (shadowed ? 1 : 0);
-    COLORS* c = colors_of(pop);
+    const COLORS& c = colors_of(pop);
 
     long nod = 0;
     if (height != 0) nod = height - deco;
@@ -113,9 +96,10 @@ int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int hei
     if (nod > static_cast<long>(count)) nod = count;
     pop->nod = static_cast<unsigned>(nod);
 
-    int c0 = 0;
-    int r0 = 0;
-    item_origin(pop, c0, r0);
+    // Window column and row of the first item cell.
+    const cell_kit::Offset origin = cell_kit::work_origin(pop->p_border, pop->p_shadow);
+    const int c0 = origin.col;
+    const int r0 = origin.row;
 
     const int r = create_window(pw, width, height);
     if (r < 1) return r;
@@ -136,14 +120,14 @@ int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int hei
     }
 
     const int item_limit = c0 + static_cast<int>(w->bw);
-    const bool hot_colour = pop->hchar != nullptr && c->hchfc != -1;
-    clear_window(w, c, c->fc, c->bc, pop->bch);
+    const bool hot_colour = pop->hchar != nullptr && c.hchfc != -1;
+    clear_window(w, pop->p_colors, c.fc, c.bc, pop->bch);
     if (pvs == nullptr) {
         for (unsigned j = 0; j < pop->nod; ++j) {
-            prints_cut(w, c0, r0 + static_cast<int>(j), c->fc, c->bc, pop->text[j], item_limit);
+            prints_cut(w, c0, r0 + static_cast<int>(j), c.fc, c.bc, pop->text[j], item_limit);
             const int h = hot_pos(pop, j);
             if (hot_colour && h >= 0 && c0 + h < item_limit)
-                w_printc(w, c0 + h, r0 + static_cast<int>(j), c->hchfc, c->bc,
+                w_printc(w, c0 + h, r0 + static_cast<int>(j), c.hchfc, c.bc,
                          static_cast<unsigned char>(pop->text[j][h]));
         }
     } else {
@@ -154,17 +138,17 @@ int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int hei
             return rv;
         }
         w->p_vs = *pvs;
-        clear_virtual_screen(*pvs, c, c->fc, c->bc, pop->bch);
+        clear_virtual_screen(*pvs, pop->p_colors, c.fc, c.bc, pop->bch);
         for (unsigned j = 0; j < count; ++j) {
-            vs_prints(*pvs, 0, static_cast<int>(j), c->fc, c->bc, pop->text[j]);
+            vs_prints(*pvs, 0, static_cast<int>(j), c.fc, c.bc, pop->text[j]);
             const int h = hot_pos(pop, j);
             if (hot_colour && h >= 0)
-                vs_printc(*pvs, h, static_cast<int>(j), c->hchfc, c->bc,
+                vs_printc(*pvs, h, static_cast<int>(j), c.hchfc, c.bc,
                           static_cast<unsigned char>(pop->text[j][h]));
         }
         w_load_vs(w, *pvs, 0, 0);
     }
-    if (pop->nod > 0) add_select_bar(w, c->bfc, c->bbc, static_cast<int>(w->cursor_row));
+    if (pop->nod > 0) add_select_bar(w, c.bfc, c.bbc, static_cast<int>(w->cursor_row));
     return 0;
 }
 
@@ -183,19 +167,19 @@ void remove_select_bar(WINDOW* w, int fc, int bc) {
     for (unsigned j = 0; j < w->bw; ++j) set_attr(*work_cell(w, j, row), fc, bc);
     POPUP* pop = w->p_popup;
     if (pop == nullptr || pop->hchar == nullptr) return;
-    COLORS* c = colors_of(pop);
+    const COLORS& c = colors_of(pop);
     const unsigned item = row + (w->p_vs != nullptr ? static_cast<unsigned>(w->p_vs->wfrow) : 0u);
     const int h = hot_pos(pop, item);
-    if (h < 0 || c->hchfc == -1 || static_cast<unsigned>(h) >= w->bw) return;
+    if (h < 0 || c.hchfc == -1 || static_cast<unsigned>(h) >= w->bw) return;
     w_cursor(w, h, static_cast<int>(row));
-    set_attr(*work_cell(w, static_cast<unsigned>(h), row), c->hchfc, c->bc);
+    set_attr(*work_cell(w, static_cast<unsigned>(h), row), c.hchfc, c.bc);
 }
 
 int select_item(WINDOW* w, int row) {
     if (w == nullptr || w->p_popup == nullptr) return -1;
-    COLORS* c = colors_of(w->p_popup);
-    remove_select_bar(w, c->fc, c->bc);
-    add_select_bar(w, c->bfc, c->bbc, row);
+    const COLORS& c = colors_of(w->p_popup);
+    remove_select_bar(w, c.fc, c.bc);
+    add_select_bar(w, c.bfc, c.bbc, row);
     if (w->priority != 0) w_write_(w);
     return static_cast<int>(w->cursor_row);
 }
@@ -214,7 +198,7 @@ int get_selection(WINDOW* w) {
         const int row = static_cast<int>(w->cursor_row);
         const int first = v != nullptr ? v->wfrow : 0;
 
-        if (in_list(keys->exitkeys, k)) return -1;
+        if (isinset_(keys->exitkeys, k)) return -1;
         if (bound(keys->user_key1, k)) {
             if (p_user_popup1 != nullptr) p_user_popup1(w, k);
             continue;

@@ -1,8 +1,13 @@
 // Scrolling and panning a window's working area: its own cells, or the view
 // of the virtual screen it shows.  Working-area coordinates.
+#include "winlib/scroll.h"
+
 #include <cstring>
 
-#include "winlib/winlib.h"
+#include "winlib/cell_kit.h"
+#include "winlib/video.h"
+#include "winlib/virtual_screen.h"
+#include "winlib/window_stack.h"
 
 namespace winlib {
 
@@ -17,8 +22,7 @@ void scroll_cells(WINDOW* w, int n, int fc, int bc) {
     const int bh = static_cast<int>(w->bh);
     if (n > bh) n = bh;
     if (n < -bh) n = -bh;
-    const cell_t blank =
-        static_cast<cell_t>(((static_cast<unsigned>((bc << 4) + fc) & 0xFFu) << 8) | ' ');
+    const cell_t blank = cell_kit::make_cell(fc, bc, ' ');
     const std::size_t bytes = static_cast<std::size_t>(w->bw) * sizeof(cell_t);
     if (n > 0) {
         for (int r = n; r < bh; ++r)

@@ -2,7 +2,10 @@
 // controller of an EGA or VGA: start address, smooth vertical scrolling by
 // scan lines, pel panning, the logical row width and the split-screen line.
 // Addresses count characters from the start of video memory.
-#include "winlib/winlib.h"
+#include "winlib/scroll_hardware.h"
+
+#include "pc/pc.h"
+#include "winlib/video.h"
 
 namespace winlib {
 

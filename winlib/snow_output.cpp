@@ -1,7 +1,11 @@
 // Retrace-synchronised access to video memory, for the CGA, whose display
 // shows "snow" when video memory is touched while it is drawn: every store
 // waits for the current retrace to end and the next one to begin.
-#include "winlib/winlib.h"
+#include "winlib/snow_output.h"
+
+#include "pc/pc.h"
+#include "winlib/cell_output.h"
+#include "winlib/video.h"
 
 namespace winlib {
 

@@ -2,10 +2,18 @@
 // the start-up snapshot, the video mode, cursor, pages, capture of the
 // screen into the background window, blanking and the blink switch.
 // Screen coordinates, 0-based, column first.
+#include "winlib/video.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "winlib/winlib.h"
+#include "pc/pc.h"
+#include "winlib/adapter.h"
+#include "winlib/cell_kit.h"
+#include "winlib/cell_output.h"
+#include "winlib/palette.h"
+#include "winlib/window.h"
+#include "winlib/window_stack.h"
 
 namespace winlib {
 
@@ -228,7 +236,7 @@ int init_colors() {
 }
 
 int cls(int fc, int bc) {
-    const auto attribute = static_cast<std::uint16_t>(((bc << 4) + fc) & 0xFF);
+    const auto attribute = static_cast<std::uint16_t>(cell_kit::attribute(fc, bc));
     const auto bottom_right =
         static_cast<std::uint16_t>(((screen.rows ? screen.rows - 1 : 0) << 8) | (screen.cols ? screen.cols - 1 : 0));
     video_call(0x0600, static_cast<std::uint16_t>(attribute << 8), 0x0000, bottom_right);

@@ -1,12 +1,15 @@
 // Virtual screens: grids of cells that windows show a rectangle of.
 // Virtual-screen coordinates (column, row from 0) unless a name says
 // otherwise; a window's view is given in working-area coordinates.
+#include "winlib/virtual_screen.h"
+
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "winlib/winlib.h"
+#include "winlib/cell_kit.h"
+#include "winlib/window_stack.h"
+#include "winlib/window_text.h"
 
 namespace winlib {
 
@@ -14,10 +17,7 @@ VSCREEN* vs_chain[256];
 
 namespace {
 
-cell_t make_cell(int fc, int bc, int ch) {
-    const unsigned attr = static_cast<unsigned>((bc << 4) + fc) & 0xFFu;
-    return static_cast<cell_t>((attr << 8) | (static_cast<unsigned>(ch) & 0xFFu));
-}
+using cell_kit::make_cell;
 
 // Cell (col, row) of a virtual screen; the index is taken in 64 bits so that
 // large screens never wrap.
@@ -147,12 +147,13 @@ namespace {
 void resolve_colors(VSCREEN* vs, COLORS* c, int& fc, int& bc) {
     if (c != nullptr) vs->p_colors = c;
     COLORS* pc = vs->p_colors;
+    const COLORS& record = cell_kit::colors_or_default(pc);
     if (fc == -1)
-        fc = pc != nullptr ? pc->fc : 7;
+        fc = record.fc;
     else if (pc != nullptr)
         pc->fc = fc;
     if (bc == -1)
-        bc = pc != nullptr ? pc->bc : 0;
+        bc = record.bc;
     else if (pc != nullptr)
         pc->bc = bc;
 }
@@ -206,12 +207,11 @@ int vs_prints(VSCREEN* vs, int col, int row, int fc, int bc, const char* s) {
 }
 
 int vs_printsf(VSCREEN* vs, int col, int row, int fc, int bc, const char* fmt, ...) {
-    static char buf[266];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return vs_prints(vs, col, row, fc, bc, buf);
+    va_list args;
+    va_start(args, fmt);
+    const cell_kit::FormattedText text = cell_kit::format_text(fmt, args);
+    va_end(args);
+    return vs_prints(vs, col, row, fc, bc, text.data());
 }
 
 int vs_putc(VSCREEN* vs, int fc, int bc, int ch) {
@@ -313,20 +313,10 @@ void vs_writec_(VSCREEN* vs, int col, int row) {
     const unsigned wc = static_cast<unsigned>(col - vs->wfcol);
     const unsigned wr = static_cast<unsigned>(row - vs->wfrow);
     *work_cell(w, wc, wr) = *vs_cell(vs, static_cast<unsigned>(col), static_cast<unsigned>(row));
-    // Working-area position to window coordinates.
-    int x = static_cast<int>(wc);
-    int y = static_cast<int>(wr);
-    if (w->p_border != nullptr) {
-        ++x;
-        ++y;
-    }
-    if (w->p_shadow != nullptr) {
-        const int t = w->p_shadow->type;
-        if (t == 1 || t == 3) ++x;
-        if (t == 1 || t == 2) ++y;
-    }
     // An undisplayed window has no place on the screen to write to.
-    if (is_displayed(w)) w_writec_(w, x, y);
+    if (!is_displayed(w)) return;
+    const cell_kit::Offset origin = cell_kit::work_origin(w->p_border, w->p_shadow);
+    w_writec_(w, static_cast<int>(wc) + origin.col, static_cast<int>(wr) + origin.row);
 }
 
 }  // namespace winlib

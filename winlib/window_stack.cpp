@@ -2,9 +2,12 @@
 // (which window's cell each screen cell shows) and the writers that copy a
 // window's own cells to the write page.  Window coordinates, except where
 // a name says screen.
+#include "winlib/window_stack.h"
+
 #include <algorithm>
 
-#include "winlib/winlib.h"
+#include "winlib/cell_output.h"
+#include "winlib/video.h"
 
 namespace winlib {
 
@@ -51,23 +54,9 @@ void claim_pass(int from, int to) {
     }
 }
 
-far_ptr window_cell_address(const WINDOW* w, int col, int row) {
-    return video.w_addr + w->spos + row * screen.cols * 2 + col * 2;
-}
-
-// Writes cells [first, first + n) of one window row to the screen on the
-// current path, as one run.
+// Writes cells [first, first + n) of one window row to the screen, as one run.
 void write_run(const WINDOW* w, int row, int first, int n) {
-    if (n <= 0) return;
-    const cell_t* cells = w->ptr + row * w->width + first;
-    if (BIOS) {
-        bios_write(w->sfcol + first, w->sfrow + row, cells, n);
-    } else if (SNOW) {
-        snow_write_(window_cell_address(w, first, row), cells, n);
-    } else {
-        const far_ptr addr = window_cell_address(w, first, row);
-        for (int i = 0; i < n; ++i) store_cell_(addr + 2 * i, cells[i]);
-    }
+    write_cells(w->sfcol + first, w->sfrow + row, w->ptr + row * w->width + first, n);
 }
 
 void write_row(const WINDOW* w, int row) {

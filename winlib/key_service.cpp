@@ -1,11 +1,12 @@
-// Keyboard through the BIOS keyboard service (interrupt 16h): key words
-// (scan code high, character low), peeking, the shift state.
-#include "winlib/winlib.h"
+// Key words through the BIOS keyboard service (interrupt 16h): reading,
+// peeking, the shift state.
+#include "winlib/key_service.h"
+
+#include "pc/pc.h"
 
 namespace winlib {
 
 int enhanced_kbd_found = 0;
-delay_fn pause = nullptr;
 
 namespace {
 

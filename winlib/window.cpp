@@ -1,9 +1,12 @@
 // Window records: creating and releasing them, and the window table.
 // Window coordinates count from the window's outer corner.
+#include "winlib/window.h"
+
 #include <cstdlib>
 #include <new>
 
-#include "winlib/winlib.h"
+#include "winlib/clock_internal.h"
+#include "winlib/window_stack.h"
 
 namespace winlib {
 
@@ -67,6 +70,7 @@ void free_window_memory(WINDOW** pw) {
         if (entry == w) entry = nullptr;
     }
     if (W0 == w) W0 = nullptr;
+    clock_detail::forget_window(w);
     if (w->id >= 1 && w->id <= kMaxWindows && w_chain[w->id] == w) w_chain[w->id] = nullptr;
     delete[] w->ptr;
     w->ptr = nullptr;
