@@ -1,6 +1,8 @@
 // Commands that take a variable-length argument, and sending.
 #include "link/commands.h"
 
+#include "serial/cport.h"
+
 namespace r8 {
 namespace cmd {
 
@@ -23,5 +25,29 @@ Command frequency(std::string_view dd_ddddd) { return with_frequency(dd_ddddd, f
 Command loader_frequency(std::string_view eight) { return with_frequency(eight, true); }
 
 }  // namespace cmd
+
+namespace {
+int sends_running = 0;  // a send from inside another's pump pass nests
+bool ended = true;
+
+// The kit serves the pump inside ComPutc, after the byte is queued: until
+// the last byte is in, the line is in the middle of a command.
+void put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    ++sends_running;
+    ended = false;
+    for (char ch : bytes) ComPutc(static_cast<unsigned char>(ch));
+    ended = bytes.back() == kCr;
+    --sends_running;
+}
+}  // namespace
+
+void send(const Command& c) { put(c.text()); }
+
+void send_char(char c) { put({&c, 1}); }
+
+bool sending() { return sends_running > 0; }
+
+bool last_command_ended() { return ended; }
 
 }  // namespace r8

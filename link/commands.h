@@ -1,6 +1,6 @@
 // The receiver's command catalogue: the exact bytes of every command both
-// programs send.  Commands are sent one byte at a time with ComPutc; nothing
-// is awaited or read back.
+// programs send, and sending them.  Commands are sent one byte at a time
+// with ComPutc; nothing is awaited or read back.
 #pragma once
 
 #include <array>
@@ -92,5 +92,14 @@ constexpr Command recall(char tens, char units) { return Command{"C"}.push(tens)
 void send(const Command& c);
 // Sends one character alone (the key pass-through).
 void send_char(char c);
+
+// True while send() is putting a command out: the kit serves the event
+// pump at every byte, so other code runs in the middle of a command.
+bool sending();
+// Whether the last byte sent (by send or send_char) was a CR, so that the
+// receiver is between commands; true before anything is sent.  False after
+// the bare "C" of memory mode, the loader's frequency or a passed-through
+// key, until a command with its CR follows.
+bool last_command_ended();
 
 }  // namespace r8

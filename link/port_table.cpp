@@ -1,27 +1,23 @@
-// Port table state and the configuration file.
+// The port table's state and opening a port of it.
 #include "link/port_table.h"
 
-#include <cstdio>
+#include "link/own_terminal.h"
+#include "serial/cport.h"
+#include "serial/line_settings.h"
 
 namespace r8 {
 
 PortIndex indx;
 
-std::uint8_t read_port_index(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
-    int c = std::fgetc(f);
-    std::fclose(f);
-    if (c == EOF || c >= kPortCount) return 0;
-    return static_cast<std::uint8_t>(c);
-}
-
-bool write_port_index(std::uint8_t index, const char* path) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fputc(index, f) != EOF;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+int open_port(std::uint8_t index, bool handshake) {
+    if (index >= kPortCount) index = 0;
+    if (const auto device = cport::device_path(com[index]); device && is_own_terminal(device->c_str())) {
+        ComClose();
+        return -1;
+    }
+    int rc = ComOpen(com[index], baud, mode, kRxQueueSize, kTxQueueSize);
+    if (handshake) ComHandshake(hndshk, kHandshakeThreshold);
+    return rc;
 }
 
 }  // namespace r8

@@ -1,10 +1,13 @@
-// The serial port table and the one-byte configuration file r8init.in1,
-// shared by the panel and the loader.  The line is 9600 bit/s, 7 data bits,
-// even parity, 1 stop bit, with RTS/CTS flow control.
+// The serial port table shared by the panel and the loader, and opening a
+// port of it.  The line is 9600 bit/s, 7 data bits, even parity, 1 stop
+// bit, with RTS/CTS flow control.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+// The saved port choice goes with the table: every user of one reads the other.
+#include "link/config_file.h"
 
 namespace r8 {
 
@@ -31,19 +34,11 @@ struct PortNames {
 };
 inline constexpr PortNames msg{{"COM1", "COM2", "COM3", "COM4"}};
 
-inline constexpr const char* kConfigFile = "r8init.in1";
-
-// The port index stored in the configuration file.  A missing, empty or
-// unreadable file gives 0; so does a byte above 3, which names no port.
-std::uint8_t read_port_index(const char* path = kConfigFile);
-
-// Writes the index as one binary byte, truncating the file.  False when the
-// file cannot be created or written (the choice is then not saved).
-bool write_port_index(std::uint8_t index, const char* path = kConfigFile);
-
 // ComOpen of port `index` with the line settings and queue sizes above;
 // with `handshake`, ComHandshake(hndshk, kHandshakeThreshold) follows.
-// Returns ComOpen's result.
+// Returns ComOpen's result.  A device that is the program's own terminal
+// (see own_terminal.h) is refused like a missing one: the open port is
+// closed and -1 returned, so no command byte is drawn into the screen.
 int open_port(std::uint8_t index, bool handshake);
 
 }  // namespace r8

@@ -3,6 +3,11 @@
 // decoded once, and the record goes to whoever waits for it: the panel's
 // poll and the station log (through take_status_line), and any subscriber
 // (a network command waiting for its answer).
+//
+// Every record is handed to the panel once, in the order received, whether
+// the panel's own take_status_line read it or the pump read it first for a
+// subscriber.  A record the panel has not taken yet is thrown away by
+// rx_flush(), like the bytes still in the queue.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +44,24 @@ void read_records_in_pump(bool on);
 // the last command sent was complete (ended with CR), so another program's
 // command may go out without merging into one of ours.
 bool between_commands();
+
+// ---------------------------------------------------------------- the panel's side
+
+enum class LineTaken {
+    kNothing,    // no complete line waits (line ends may have been skipped)
+    kShortLine,  // a line without the record's form was taken and dropped
+    kRecord,     // a record was handed over
+};
+
+// The panel's next record: one the pump read before, else one line from
+// the receive queue (when a record's worth of bytes waits after the leading
+// line ends: at most kRecordLength, up to and including the first LF).  For
+// a record, buf (kStatusBufferSize bytes) gets it as taken, line end and
+// NUL included; for anything else buf is left alone.
+LineTaken take_status_line(char* buf);
+
+// The same step, handing the decoded record (the same one the subscribers
+// get) instead of its text.  `out` is written only for kRecord.
+LineTaken take_status_record(TakenRecord& out);
 
 }  // namespace r8

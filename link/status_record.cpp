@@ -101,6 +101,42 @@ char at(std::string_view text, int pos, char missing) {
     return pos < static_cast<int>(text.size()) ? text[pos] : missing;
 }
 
+// The text of a line: up to its first NUL or line end.
+std::string_view line_text(std::string_view text) {
+    if (auto end = text.find_first_of(std::string_view("\0\r\n", 3)); end != std::string_view::npos)
+        return text.substr(0, end);
+    return text;
+}
+
+// What each position of a record may hold.
+enum class Form : std::uint8_t { kAny, kMarker, kDigit, kDigitOrBlank, kStatusDigit, kPoint, kPrintable, kUnit };
+constexpr std::array<Form, kRecordLength> kRecordForm{{
+    Form::kMarker,      Form::kDigit,       Form::kDigit,       Form::kAny,           // 0-3
+    Form::kStatusDigit, Form::kStatusDigit, Form::kStatusDigit, Form::kStatusDigit,   // 4-7
+    Form::kStatusDigit, Form::kAny,         Form::kPrintable,   Form::kDigitOrBlank,  // 8-11
+    Form::kDigit,       Form::kPoint,       Form::kDigit,       Form::kDigit,         // 12-15
+    Form::kDigit,       Form::kDigit,       Form::kDigit,       Form::kPrintable,     // 16-19
+    Form::kUnit,        Form::kUnit,        Form::kUnit,                              // 20-22
+}};
+constexpr std::string_view kUnit = "MHZ";  // compared without case
+constexpr int kUnitPos = 20;
+
+bool fits(Form f, char ch, int pos) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool digit = c >= '0' && c <= '9';
+    switch (f) {
+        case Form::kAny: return true;
+        case Form::kMarker: return c == '*' || c == ' ';
+        case Form::kDigit: return digit;
+        case Form::kDigitOrBlank: return digit || c == ' ';
+        case Form::kStatusDigit: return c >= '0' && c <= '?';
+        case Form::kPoint: return c == '.';
+        case Form::kPrintable: return c >= 0x20 && c < 0x7F;
+        case Form::kUnit: return (c & ~0x20u) == static_cast<unsigned char>(kUnit[pos - kUnitPos]);
+    }
+    return false;
+}
+
 }  // namespace
 
 int StatusRecord::digit_at(int position) const {
@@ -110,10 +146,18 @@ int StatusRecord::digit_at(int position) const {
     return v >= 0 && v <= 15 ? v : -1;
 }
 
+bool has_record_form(std::string_view line) {
+    const std::string_view text = line_text(line);
+    const int n = static_cast<int>(text.size());
+    if (n < kMinRecordLength || n > kRecordLength) return false;
+    for (int i = 0; i < n; ++i)
+        if (!fits(kRecordForm[static_cast<std::size_t>(i)], text[static_cast<std::size_t>(i)], i)) return false;
+    return true;
+}
+
 StatusRecord decode_status(std::string_view text) {
     // The text stops at a NUL or at its line end.
-    if (auto end = text.find_first_of(std::string_view("\0\r\n", 3)); end != std::string_view::npos)
-        text = text.substr(0, end);
+    text = line_text(text);
 
     StatusRecord r;
     r.marker = at(text, kMarkerPos, '\0');

@@ -59,6 +59,14 @@ struct StatusRecord {
     int digit_at(int position) const;
 };
 
+// Whether a line (without or with its line end) has the record's form:
+// 20 to 23 positions; 0 "*" or a blank; 1-2 digits; 4-8 status digits
+// "0"-"?"; 11 a digit or a blank, 12 a digit, 13 a point, 14-18 digits;
+// 10 and 19 printable (the log copies them); at 20-22, as far as the line
+// goes, the unit "mHz" in either case.  Line noise rarely passes, so a line
+// that fails is dropped, never shown or logged.
+bool has_record_form(std::string_view line);
+
 // Decodes a record text (what the reader took, NUL or line end ignored).
 // Positions beyond the text give no indication and blank fields.  In FM the
 // AGC, blanker, bandwidth, notch and synchro indications are dropped.

@@ -1,0 +1,124 @@
+// Reading and replacing r8init.in1 without opening anything but a regular
+// file.
+#include "link/config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "link/port_table.h"
+
+namespace r8 {
+
+namespace {
+
+constexpr int kMaxLinks = 8;  // a longer chain is taken for a loop
+
+enum class Kind { kMissing, kRegular, kOther };
+
+struct Entry {
+    Kind kind = Kind::kOther;
+    bool link = false;  // the name itself is a symbolic link
+    mode_t mode = 0;    // permission bits of a regular file under the name itself
+};
+
+struct Place {
+    std::string dir;   // the folder, with a trailing "/", or empty for "."
+    std::string name;  // the last component
+};
+
+Place place_of(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {"", std::string(path)};
+    return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+}
+
+// What the name leads to, following links only while each names another
+// entry of the same folder (no "/" in the target, not "." or "..").
+Entry look(const Place& p) {
+    Entry e;
+    std::string name = p.name;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        const std::string at = p.dir + name;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            e.kind = errno == ENOENT ? Kind::kMissing : Kind::kOther;
+            return e;
+        }
+        if (S_ISREG(st.st_mode)) {
+            e.kind = Kind::kRegular;
+            if (hop == 0) e.mode = st.st_mode & 07777;
+            return e;
+        }
+        if (!S_ISLNK(st.st_mode)) return e;
+        if (hop == 0) e.link = true;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return e;
+        name.assign(target, static_cast<std::size_t>(n));
+        if (name.find('/') != std::string::npos || name == "." || name == "..") return e;
+    }
+    return e;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool write_all(int fd, const void* data, std::size_t n) {
+    ssize_t w;
+    do w = ::write(fd, data, n);
+    while (w < 0 && errno == EINTR);
+    return w == static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+std::uint8_t read_port_index(const char* path) {
+    const Place p = place_of(path);
+    if (look(p).kind != Kind::kRegular) return 0;
+    // Not blocking even if the name was swapped for a FIFO meanwhile; what
+    // was opened must still be a regular file.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    unsigned char c = 0;
+    ssize_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        do n = ::read(fd, &c, 1);
+        while (n < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (n != 1 || c >= kPortCount) return 0;
+    return c;
+}
+
+bool write_port_index(std::uint8_t index, const char* path) {
+    const Place p = place_of(path);
+    const Entry e = look(p);
+    if (e.kind == Kind::kOther) return false;
+    // A regular file we may not write keeps the choice it holds.
+    if (!e.link && e.kind == Kind::kRegular && ::access(path, W_OK) != 0) return false;
+
+    std::string temp = p.dir + "." + p.name + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, !e.link && e.kind == Kind::kRegular ? e.mode : new_file_mode()) == 0;
+    ok = ok && write_all(fd, &index, 1);
+    ok = ok && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    // rename replaces the name itself: a link goes, its target stays as it was.
+    ok = ok && ::rename(temp.c_str(), path) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace r8

@@ -1,0 +1,15 @@
+// The key pass-through that every command-sending dialog takes first (and
+// some menus on every pass while they wait for a key): a byte from the
+// receiver is discarded, and a key already pressed goes to the receiver as
+// its character alone.
+#pragma once
+
+namespace r8 {
+
+// When a byte from the receiver waits, discards it and, if a key waits
+// too, takes it and sends its character alone.  Looks at the keyboard
+// without waiting: a key that is not there yet stays for the caller's own
+// key read, so keys typed while the queue drains reach the dialog.
+void key_pass_through();
+
+}  // namespace r8
