@@ -1,0 +1,29 @@
+// The real line: the link's sender and record reader.
+#include "net/link_port.h"
+
+#include "link/commands.h"
+#include "link/record_reader.h"
+
+namespace net {
+
+LinkPort::LinkPort(std::function<bool()> usable) : usable_(std::move(usable)) {}
+
+void LinkPort::set_usable(std::function<bool()> usable) { usable_ = std::move(usable); }
+
+bool LinkPort::usable() { return !usable_ || usable_(); }
+
+bool LinkPort::between_commands() { return r8::between_commands(); }
+
+void LinkPort::send(const r8::Command& c) { r8::send(c); }
+
+const r8::TakenRecord* LinkPort::latest_record() { return r8::latest_record(); }
+
+int LinkPort::subscribe(std::function<void(const r8::TakenRecord&)> s) { return r8::subscribe_records(std::move(s)); }
+
+void LinkPort::unsubscribe(int id) { r8::unsubscribe_records(id); }
+
+// While listening the pump reads records on every pass, so a network
+// client gets its answer also while the panel sits in a dialog.
+void LinkPort::set_active(bool on) { r8::read_records_in_pump(on); }
+
+}  // namespace net

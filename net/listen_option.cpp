@@ -1,0 +1,54 @@
+// Parsing the listen option's value.
+#include "net/listen_option.h"
+
+#include <charconv>
+
+namespace net {
+
+namespace {
+
+bool parse_port(std::string_view s, int& port) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < 1 || v > 65535) return false;
+    port = v;
+    return true;
+}
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ListenAddress> parse_listen_option(std::string_view v) {
+    ListenAddress a;
+    if (v.empty()) return a;
+    if (v.front() == '[') {
+        const std::size_t close = v.find(']');
+        if (close == std::string_view::npos || close == 1) return std::nullopt;
+        a.address = std::string(v.substr(1, close - 1));
+        std::string_view rest = v.substr(close + 1);
+        if (rest.empty()) return a;
+        if (rest.front() != ':' || !parse_port(rest.substr(1), a.port)) return std::nullopt;
+        return a;
+    }
+    if (all_digits(v)) {
+        if (!parse_port(v, a.port)) return std::nullopt;
+        return a;
+    }
+    const std::size_t colon = v.rfind(':');
+    // More than one colon without brackets: a bare IPv6 address.
+    if (colon == std::string_view::npos || v.find(':') != colon) {
+        a.address = std::string(v);
+        return a;
+    }
+    if (colon == 0 || !parse_port(v.substr(colon + 1), a.port)) return std::nullopt;
+    a.address = std::string(v.substr(0, colon));
+    return a;
+}
+
+}  // namespace net

@@ -1,0 +1,23 @@
+// The value of rxpanel's "--listen[=ADDRESS:PORT]" option.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+inline constexpr int kDefaultPort = 4532;  // rigctld's
+inline constexpr const char* kDefaultAddress = "127.0.0.1";
+
+struct ListenAddress {
+    std::string address = kDefaultAddress;
+    int port = kDefaultPort;
+};
+
+// "" (a bare --listen): 127.0.0.1:4532.  "PORT", "ADDRESS", "ADDRESS:PORT",
+// "[IPv6]:PORT" or "[IPv6]".  nullopt when the port is not 1-65535 or the
+// address is empty inside brackets.
+std::optional<ListenAddress> parse_listen_option(std::string_view value);
+
+}  // namespace net

@@ -1,0 +1,42 @@
+// The one listener rxpanel owns, over the real line.
+#include "net/listener.h"
+
+#include <memory>
+
+#include "net/link_port.h"
+#include "net/rigctl_server.h"
+
+namespace net {
+
+namespace {
+
+struct Listener {
+    LinkPort port;
+    RigctlServer server{port};
+    std::string error;
+};
+
+Listener& the() {
+    static Listener l;
+    return l;
+}
+
+}  // namespace
+
+bool start_listener(const std::string& address, int port) {
+    Listener& l = the();
+    l.error.clear();
+    return l.server.listen(address, port, &l.error);
+}
+
+void stop_listener() { the().server.stop(); }
+
+bool listening() { return the().server.listening(); }
+
+int client_count() { return the().server.client_count(); }
+
+const std::string& listener_error() { return the().error; }
+
+void set_line_usable(std::function<bool()> usable) { the().port.set_usable(std::move(usable)); }
+
+}  // namespace net

@@ -1,0 +1,26 @@
+// The panel's one network listener: the rigctld-protocol server over the
+// panel's own serial line (net/link_port.h).  This is all rxpanel calls.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "net/listen_option.h"
+
+namespace net {
+
+// Starts listening (closing a listener already running).  False when the
+// socket cannot be set up; listener_error() says why.
+bool start_listener(const std::string& address = kDefaultAddress, int port = kDefaultPort);
+// Closes the listener and every client.
+void stop_listener();
+bool listening();
+// Clients connected now (for the panel's mark).
+int client_count();
+// Why the last start_listener failed ("" after a success).
+const std::string& listener_error();
+// The panel's answer to "may the network use the line now?": false while
+// the link is suspended or the port failed.  Unset: always usable.
+void set_line_usable(std::function<bool()> usable);
+
+}  // namespace net

@@ -1,0 +1,34 @@
+// What the network server needs of the serial line: a narrow interface, so
+// the server runs against the panel's link (net/link_port.h) or, in tests,
+// against a fake.  The server never writes to the line except through
+// send(), with commands it built itself.
+#pragma once
+
+#include <functional>
+
+#include "link/commands.h"
+#include "link/record_reader.h"
+
+namespace net {
+
+struct RigPort {
+    virtual ~RigPort() = default;
+    // False while the panel's link is suspended or its port has failed:
+    // commands then answer "no answer" at once.
+    virtual bool usable() = 0;
+    // True when a whole command may go out now without landing inside one of
+    // the panel's own.
+    virtual bool between_commands() = 0;
+    // Sends one whole command.
+    virtual void send(const r8::Command& c) = 0;
+    // The latest status record, or nullptr before the first.
+    virtual const r8::TakenRecord* latest_record() = 0;
+    // Calls `s` for every record taken from now on; returns an id for unsubscribe.
+    virtual int subscribe(std::function<void(const r8::TakenRecord&)> s) = 0;
+    virtual void unsubscribe(int id) = 0;
+    // The server is listening (true) or has stopped (false): the real port
+    // then has the pump read records while nobody polls.
+    virtual void set_active(bool on) = 0;
+};
+
+}  // namespace net
