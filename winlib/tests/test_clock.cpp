@@ -75,6 +75,69 @@ TEST_F(ClockTest, RunsOnTheTickAndWritesTheScreenOnlyWhileDisplayed) {
     EXPECT_EQ(text_at(1, 1, 8), "13:14:18");
 }
 
+// Where the clock's eight cells would leave its window, installing is
+// refused and nothing is kept: no record, no slot, no hook.
+struct PlaceCase {
+    const char* name;
+    int width, height, col, row;
+    int result;
+};
+const PlaceCase kPlaces[] = {
+    {"last_column_that_fits", 79, 3, 71, 2, 0},
+    {"one_column_too_far", 79, 3, 72, 0, -1},
+    {"left_of_the_window", 79, 3, -1, 0, -1},
+    {"above_the_window", 79, 3, 0, -1, -1},
+    {"below_the_window", 79, 3, 0, 3, -1},
+    {"window_narrower_than_the_clock", 7, 1, 0, 0, -1},
+    {"window_as_wide_as_the_clock", 8, 1, 0, 0, 0},
+};
+
+TEST_F(ClockTest, TheClockMustFitInItsWindow) {
+    for (const PlaceCase& p : kPlaces) {
+        SCOPED_TRACE(p.name);
+        WINDOW* win = nullptr;
+        ASSERT_GT(create_window(&win, p.width, p.height), 0);
+        CLOCK* c = nullptr;
+        const InterruptHandler vector_before = getvect(0x1C);
+        EXPECT_EQ(install_int1c_(win, &c, p.col, p.row, 14, 1, isr_clock_), p.result);
+        if (p.result == 0) {
+            ASSERT_NE(c, nullptr);
+            p_clock = c;
+            isr_clock_();
+            EXPECT_EQ(window_text(win, p.col, p.row, 8), clock_atime);
+            p_clock = nullptr;
+            deinstall_int1c_(c);
+        } else {
+            EXPECT_EQ(c, nullptr);
+            for (tick_handler h : a_isrs) EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(getvect(0x1C), vector_before);
+        }
+        free_window_memory(&win);
+    }
+}
+
+TEST_F(ClockTest, AReleasedWindowStopsTheClocksDrawing) {
+    pump::use_virtual_clock((8 * 60 + 30) * 60 * 1000LL + 500);
+    ASSERT_EQ(install_int1c_(w, &p_clock, 1, 1, 14, 1, isr_clock_), 0);
+    pump::advance_ms(1000);
+    EXPECT_EQ(text_at(1, 1, 8), "08:30:01");
+    const cell_t beneath = W0->ptr[80 + 1];
+
+    free_window_memory(&w);
+    EXPECT_EQ(p_clock->p_win, nullptr);
+    EXPECT_EQ(p_clock->addr, nullptr);
+    EXPECT_EQ(cell_at(1, 1), beneath);
+    // A window made now may get the released one's memory; the clock must
+    // not write into it either.
+    WINDOW* next = nullptr;
+    ASSERT_GT(create_window(&next, 79, 3), 0);
+    pump::advance_ms(3000);
+    EXPECT_STREQ(clock_atime, "08:30:04");  // the time runs on
+    EXPECT_EQ(cell_at(1, 1), beneath);
+    for (unsigned i = 0; i < next->width * next->height; ++i) EXPECT_EQ(next->ptr[i], 0) << i;
+    free_window_memory(&next);
+}
+
 int calls[4];
 std::string order;
 void handler0() { ++calls[0]; order += '0'; }

@@ -373,6 +373,82 @@ TEST_F(VideoTest, ClearBoxAndPrintcAgreeOnEveryPath) {
     EXPECT_EQ(pages[2], pages[0]);
 }
 
+// Every writer packs fc and bc alike: background * 16 + foreground in one
+// byte, also where the two overlap (a blink bit on a bright background, a
+// foreground past its nibble).
+struct ColourCase {
+    const char* name;
+    int fc, bc;
+    std::uint8_t attr;
+};
+const ColourCase kColours[] = {
+    {"yellow_on_blue", 14, 1, 0x1E},
+    {"white_on_red", 15, 4, 0x4F},
+    {"blinking_white_on_grey", 0x87, 8, 0x07},
+    {"foreground_past_its_nibble", 0x1F, 1, 0x2F},
+};
+
+TEST_F(VideoTest, EveryWriterPacksTheAttributeAlike) {
+    for (const PathCase& path : kPaths) {
+        for (const ColourCase& k : kColours) {
+            SCOPED_TRACE(std::string(path.name) + " " + k.name);
+            start(DisplayProfile::kVga);
+            init_video();
+            BIOS = path.bios;
+            SNOW = path.snow;
+            cls(k.fc, k.bc);
+            EXPECT_EQ(attr_at(79, 24), k.attr) << "cls";
+            cls(7, 0);
+            prints(0, 0, k.fc, k.bc, "p");
+            printc(1, 0, k.fc, k.bc, 'c');
+            printsf(2, 0, k.fc, k.bc, "%c", 'f');
+            clear_box(3, 0, 3, 0, k.fc, k.bc, 'b');
+            for (int col = 0; col < 4; ++col) EXPECT_EQ(attr_at(col, 0), k.attr) << "column " << col;
+
+            WINDOW* w = nullptr;
+            ASSERT_GT(create_window(&w, 4, 1), 0);
+            w_printc(w, 0, 0, k.fc, k.bc, 'w');
+            w_prints(w, 1, 0, k.fc, k.bc, "s");
+            display_window(w, 0, 1, 1);
+            EXPECT_EQ(attr_at(0, 1), k.attr) << "w_printc";
+            EXPECT_EQ(attr_at(1, 1), k.attr) << "w_prints";
+            clear_window(w, nullptr, k.fc, k.bc, ' ');
+            EXPECT_EQ(attr_at(3, 1), k.attr) << "clear_window";
+            free_window_memory(&w);
+
+            VSCREEN* vs = nullptr;
+            ASSERT_GT(create_virtual_screen(&vs, 4, 1), 0);
+            vs_printc(vs, 0, 0, k.fc, k.bc, 'v');
+            EXPECT_EQ(vs->p_buf[0] >> 8, k.attr) << "vs_printc";
+            free_virtual_screen(&vs);
+        }
+    }
+}
+
+TEST_F(VideoTest, WriteCellsRunsOnIntoTheNextRowOnEveryPath) {
+    const cell_t cells[] = {0x1E41, 0x1E42, 0x1E43, 0x1E44};
+    std::string pages[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kPaths[i].name);
+        start(DisplayProfile::kCga);
+        init_video();
+        BIOS = kPaths[i].bios;
+        SNOW = kPaths[i].snow;
+        write_cells(78, 3, cells, 4);
+        write_cells(0, 0, cells, 0);
+        write_cells(0, 0, nullptr, 4);
+        EXPECT_EQ(cell_at(78, 3), 0x1E41);
+        EXPECT_EQ(cell_at(79, 3), 0x1E42);
+        EXPECT_EQ(cell_at(0, 4), 0x1E43);
+        EXPECT_EQ(cell_at(1, 4), 0x1E44);
+        EXPECT_EQ(cell_at(2, 4), 0x0720);
+        EXPECT_EQ(cell_at(0, 0), 0x0720);
+        pages[i].assign(reinterpret_cast<const char*>(video.base), 4000);
+    }
+    EXPECT_EQ(pages[1], pages[0]);
+    EXPECT_EQ(pages[2], pages[0]);
+}
+
 TEST_F(VideoTest, BiosCellInputReadsWhatIsThere) {
     init_video();
     prints(0, 3, 7, 1, "abc");

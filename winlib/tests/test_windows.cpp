@@ -292,6 +292,49 @@ TEST_F(WindowTest, BorderRecordSuppliesOmittedValues) {
     EXPECT_EQ(w->ptr[0], 0x43DA);  // the border keeps its colours
 }
 
+// Drawn from four values and no record, the border is kept in a record of
+// the library's own: the window counts as bordered, so its cursor and the
+// cells of the virtual screen it shows land inside the frame, and -1 later
+// takes the kept values.
+TEST_F(WindowTest, ABorderGivenNoRecordIsKeptForTheWindow) {
+    for (const DecorationCase& d : kDecorations) {
+        SCOPED_TRACE(d.shadow_type);
+        WINDOW* w = filled(20, 10, ' ', 0x07);
+        SHADOW shadow{};
+        if (d.shadow_type) shadow_window(w, &shadow, d.shadow_type, 0x07, -1);
+        border_window(w, nullptr, 'd', 'd', 14, 1);
+        ASSERT_NE(w->p_border, nullptr);
+        EXPECT_EQ(w->p_wbuf, w->ptr + d.wbuf_row * 20 + d.wbuf_col);
+        display_window(w, 10, 5, 1);
+        EXPECT_EQ(cell_at(10 + d.border_col, 5 + d.border_row), 0x1EC9);
+
+        w_cursor(w, 3, 2);
+        int col = 0, row = 0;
+        get_cursor_position(&col, &row);
+        EXPECT_EQ(col, 10 + 3 + d.cursor_dc);
+        EXPECT_EQ(row, 5 + 2 + d.cursor_dr);
+
+        VSCREEN* vs = nullptr;
+        ASSERT_GT(create_virtual_screen(&vs, 30, 20), 0);
+        w_load_vs(w, vs, 0, 0);
+        vs_printc(vs, 2, 1, 15, 4, 'V');
+        EXPECT_EQ(cell_at(10 + d.wbuf_col + 2, 5 + d.wbuf_row + 1), 0x4F56);
+        EXPECT_EQ(cell_at(10 + d.border_col, 5 + d.border_row), 0x1EC9);  // the frame stays
+
+        border_window(w, nullptr, -1, -1, -1, 2);
+        EXPECT_EQ(cell_at(10 + d.border_col, 5 + d.border_row), 0x2EC9);
+        free_virtual_screen(&vs);
+        free_window_memory(&w);
+    }
+    // Without a record and with a value left to it there is nothing to draw.
+    WINDOW* bare = filled(6, 4, ' ', 0x07);
+    border_window(bare, nullptr, 's', -1, 14, 1);
+    EXPECT_EQ(bare->p_border, nullptr);
+    EXPECT_EQ(bare->ptr[0], 0x0720);
+    EXPECT_EQ(bare->bw, 6u);
+    free_window_memory(&bare);
+}
+
 struct BoxCase {
     int hch, vch;
     std::uint8_t want[6];
