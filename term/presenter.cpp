@@ -21,6 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -38,7 +39,12 @@ namespace {
 
 constexpr int kCols = 80;
 constexpr int kRows = 25;
+// A change after a quiet spell is drawn at once; changes that follow a
+// draw within kBurstWindowUs are gathered and go out kFlushDelayMs after
+// it, so a burst (a smooth scroll, a repaint) costs no more output than one
+// frame per flush.
 constexpr int kFlushDelayMs = 10;
+constexpr std::int64_t kBurstWindowUs = 4000;
 
 // PC colour number to curses colour number.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
@@ -79,6 +85,7 @@ struct Presenter {
     bool keep_last_screen = false;
     pump::WatchId pass_id = 0;
     pump::WatchId flush_timer = 0;
+    std::int64_t last_draw_us = -1'000'000;
 };
 
 Presenter g;
@@ -396,6 +403,7 @@ void draw() {
     wnoutrefresh(stdscr);
     doupdate();
     pass_output_on();
+    g.last_draw_us = pump::now_us();
 }
 
 void on_pass() {
@@ -403,7 +411,13 @@ void on_pass() {
     if (g_resized) g.shadow_valid = false;
     if (g.flush_timer != 0) return;
     if (!view_differs()) return;
-    g.flush_timer = pump::after_ms(kFlushDelayMs, [] {
+    const std::int64_t now = pump::now_us();
+    if (now < g.last_draw_us || now - g.last_draw_us >= kBurstWindowUs) {  // also after a clock switch
+        draw();
+        return;
+    }
+    const std::int64_t wait_us = g.last_draw_us + kFlushDelayMs * 1000 - now;
+    g.flush_timer = pump::after_ms(std::clamp<std::int64_t>((wait_us + 999) / 1000, 0, kFlushDelayMs), [] {
         g.flush_timer = 0;
         if (g.running) draw();
     });

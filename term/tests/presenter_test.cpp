@@ -302,6 +302,18 @@ TEST_F(PtyTerminal, ABurstOfWritesBecomesOneUpdateWithin20ms) {
     EXPECT_EQ(presenter::bytes_written(), b1);
 }
 
+TEST_F(PtyTerminal, ALoneChangeAfterAQuietSpellIsShownInTheSamePass) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    presenter::flush();
+    pump::advance_ms(50);
+    const std::uint64_t b0 = presenter::bytes_written();
+    poke_cell(5, 5, 'k', 0x07);
+    pump::poll_once();
+    EXPECT_GT(presenter::bytes_written(), b0) << "a key's change waits for no flush delay";
+    EXPECT_NE(seen().find('k'), std::string::npos);
+}
+
 TEST_F(PtyTerminal, CursorFollowsTheShownPageAndHidesOnShape20h) {
     VirtualPc pc;
     ASSERT_TRUE(start());
