@@ -40,8 +40,8 @@ struct Pace {
 };
 
 // One trace line: time in seconds since the start, direction, the bytes
-// as a C string literal.
-void trace_line(FILE* f, std::int64_t ms, const char* dir, std::string_view bytes) {
+// as a C string literal.  Returns 0, or the errno of a failed write.
+int trace_line(FILE* f, std::int64_t ms, const char* dir, std::string_view bytes) {
     std::string shown;
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
@@ -55,8 +55,10 @@ void trace_line(FILE* f, std::int64_t ms, const char* dir, std::string_view byte
             shown += hex;
         }
     }
+    errno = 0;
     std::fprintf(f, "%8lld.%03lld %s \"%s\"\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
                  dir, shown.c_str());
+    return std::ferror(f) ? (errno ? errno : EIO) : 0;
 }
 
 }  // namespace
@@ -79,19 +81,26 @@ struct PtySim::Impl {
     // until an answer goes out), stamped with the time of the first.
     std::string trace_in;
     std::int64_t trace_in_ms = 0;
+    int trace_errno = 0;
 
     std::int64_t elapsed() const { return pump::now_ms() - start_ms; }
 
+    bool tracing() const { return opt.trace && trace_errno == 0; }
+
+    void trace(const char* dir, std::int64_t ms, std::string_view bytes) {
+        if (tracing()) trace_errno = trace_line(opt.trace, ms, dir, bytes);
+    }
+
     void trace_received(std::uint8_t b) {
-        if (!opt.trace) return;
+        if (!tracing()) return;
         if (trace_in.empty()) trace_in_ms = elapsed();
         trace_in += static_cast<char>(b);
         if (b == '\r' || trace_in.size() >= 64) flush_trace();
     }
 
     void flush_trace() {
-        if (!opt.trace || trace_in.empty()) return;
-        trace_line(opt.trace, trace_in_ms, "in ", trace_in);
+        if (!tracing() || trace_in.empty()) return;
+        trace("in ", trace_in_ms, trace_in);
         trace_in.clear();
     }
 
@@ -150,9 +159,9 @@ struct PtySim::Impl {
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return;
             if (opt.paced) write_pace.spend(static_cast<std::size_t>(put));
-            if (opt.trace) {
+            if (tracing()) {
                 flush_trace();
-                trace_line(opt.trace, elapsed(), "out", std::string_view(out).substr(0, static_cast<std::size_t>(put)));
+                trace("out", elapsed(), std::string_view(out).substr(0, static_cast<std::size_t>(put)));
             }
             out.erase(0, static_cast<std::size_t>(put));
             n = may_write();
@@ -235,5 +244,6 @@ void PtySim::inject(std::string_view bytes) {
     impl_->rearm();
 }
 void PtySim::hang_up() { impl_->close_fds(); }
+int PtySim::trace_error() const { return impl_->trace_errno; }
 
 }  // namespace r8sim

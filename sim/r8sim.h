@@ -181,6 +181,9 @@ class PtySim {
     void inject(std::string_view bytes);
     // Closes the master: the program's device vanishes (EIO / hangup).
     void hang_up();
+    // The errno of the first trace line that could not be written (the
+    // trace stops there), 0 while all went out.
+    int trace_error() const;
 
     struct Impl;
  private:

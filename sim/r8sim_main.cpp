@@ -9,16 +9,20 @@
 // a file and its messages only appear before COMMAND starts.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pump/pump.h"
@@ -33,7 +37,8 @@ constexpr const char* kUsage =
     "Simulates a Drake R8 receiver on a pseudo-terminal.  With -- it runs\n"
     "COMMAND with KORVANE_COM1..KORVANE_COM4 set to the simulator's terminal and\n"
     "ends with COMMAND's exit code; with --link it makes PATH a symbolic link to\n"
-    "the terminal and runs until interrupted.\n"
+    "the terminal and runs until interrupted.  COMMAND gets SIGHUP when r8sim\n"
+    "dies.\n"
     "\n"
     "options:\n"
     "  --no-ack          send no acknowledgements (LF, CR LF, CR) to commands\n"
@@ -42,11 +47,25 @@ constexpr const char* kUsage =
     "                    kit sends at the line's pace too\n"
     "  --trace FILE      write every byte received and sent, with times, to FILE\n"
     "  --noise P         spoil each answer with probability P (0..1)\n"
-    "  --seed N          seed of the noise\n"
+    "  --seed N          seed of the noise (0..4294967295)\n"
+    "  --signal          a signal on every frequency (\"#\" in the status record)\n"
     "  --channels FILE   load the 100 memory channels from FILE at start (when it\n"
     "                    exists) and save them there at exit, after taking what\n"
-    "                    COMMAND left on the line\n"
-    "  --help            this text\n";
+    "                    COMMAND left on the line; a line ending in \"#\" puts a\n"
+    "                    signal on that channel's frequency\n"
+    "  --help            this text\n"
+    "\n"
+    "faults, for tests (each may be given more than once):\n"
+    "  --refuse N        refuse the Nth command: a lone CR, and nothing done\n"
+    "                    (commands the receiver knows count from 1, whether or\n"
+    "                    not it is on; empty lines and garbage do not count)\n"
+    "  --bad-store NN    a store into channel NN keeps a frequency 1 kHz off\n"
+    "  --silent-recall NN  while channel NN is recalled, status requests (RA, RF,\n"
+    "                    RM, RC) go unanswered\n"
+    "\n"
+    "r8sim ends with COMMAND's exit code (128 + the signal when a signal ended\n"
+    "it), or 2 when r8sim itself fails: a bad option, no pseudo-terminal, a\n"
+    "trace or channel file that cannot be read or written.\n";
 
 // Taking what a command left on the line at its exit: the line counts as
 // empty once nothing has waited on it for kSettleMs, and the wait ends
@@ -88,11 +107,30 @@ struct Args {
     std::vector<char*> command;
 };
 
-bool parse_number(const char* s, double& out) {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A probability from 0 to 1 in plain decimal ("0.25", ".5", "1"): no
+// blanks, signs, exponents, hexadecimal, "nan" or "inf".
+bool parse_probability(const char* s, double& out) {
+    const std::string_view t = s;
+    if (t.empty() || t.find_first_not_of("0123456789.") != std::string_view::npos ||
+        t.find_first_of("0123456789") == std::string_view::npos || t.find('.') != t.rfind('.'))
+        return false;
+    const double d = std::strtod(s, nullptr);
+    if (!std::isfinite(d) || d < 0 || d > 1) return false;
+    out = d;
+    return true;
+}
+
+// A whole number from lo to hi in decimal digits only.
+bool parse_whole(const char* s, unsigned long lo, unsigned long hi, unsigned long& out) {
+    if (!is_digit(s[0])) return false;
     char* end = nullptr;
     errno = 0;
-    out = std::strtod(s, &end);
-    return errno == 0 && end != s && *end == '\0';
+    const unsigned long v = std::strtoul(s, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 // Returns -1 to go on, else the exit code.
@@ -121,15 +159,31 @@ int parse_args(int argc, char** argv, Args& a) {
             const char* v = value("a file");
             if (!v) return 2;
             a.channels_path = v;
-        } else if (arg == "--noise" || arg == "--seed") {
+        } else if (arg == "--signal") {
+            a.opt.signal = true;
+        } else if (arg == "--noise") {
             const char* v = value("a number");
-            double d = 0;
-            if (!v || !parse_number(v, d) || d < 0 || (arg == "--noise" && d > 1) || d > 4294967295.0) {
-                std::fprintf(stderr, "r8sim: %s wants a number%s\n", arg.c_str(), arg == "--noise" ? " from 0 to 1" : "");
+            if (!v) return 2;
+            if (!parse_probability(v, a.opt.noise)) {
+                std::fprintf(stderr, "r8sim: --noise wants a number from 0 to 1, not %s\n", v);
                 return 2;
             }
-            if (arg == "--noise") a.opt.noise = d;
-            else a.opt.seed = static_cast<unsigned>(d);
+        } else if (arg == "--seed" || arg == "--refuse" || arg == "--bad-store" || arg == "--silent-recall") {
+            const bool channel = arg == "--bad-store" || arg == "--silent-recall";
+            const char* v = value(channel ? "a channel number" : "a number");
+            if (!v) return 2;
+            const unsigned long lo = arg == "--refuse" ? 1 : 0;
+            const unsigned long hi = channel ? r8sim::Receiver::kChannels - 1 : UINT_MAX;
+            unsigned long n = 0;
+            if (!parse_whole(v, lo, hi, n)) {
+                std::fprintf(stderr, "r8sim: %s wants a whole number from %lu to %lu, not %s\n", arg.c_str(), lo, hi, v);
+                return 2;
+            }
+            r8sim::Faults& f = a.opt.faults;
+            if (arg == "--seed") a.opt.seed = static_cast<unsigned>(n);
+            else if (arg == "--refuse") f.refuse.push_back(static_cast<unsigned>(n));
+            else if (arg == "--bad-store") f.bad_store.push_back(static_cast<int>(n));
+            else f.silent_recall.push_back(static_cast<int>(n));
         } else if (arg == "--link") {
             const char* v = value("a path");
             if (!v) return 2;
@@ -174,6 +228,7 @@ void remove_link(const std::string& target, const std::string& path) {
 }
 
 pid_t start_command(const Args& a) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     // The child: default signal handling back, then the command.
@@ -181,6 +236,13 @@ pid_t start_command(const Args& a) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The command must not outlive the simulator (a SIGKILL leaves r8sim no
+    // chance to pass anything on).  A parent that died before the request
+    // would go unnoticed, so look once afterwards.
+    if (prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || getppid() != parent) {
+        raise(SIGHUP);
+        _exit(128 + SIGHUP);
+    }
     execvp(a.command[0], a.command.data());
     std::fprintf(stderr, "r8sim: cannot run %s: %s\n", a.command[0], std::strerror(errno));
     _exit(127);
@@ -213,7 +275,7 @@ int main(int argc, char** argv) {
 
     FILE* trace = nullptr;
     if (!a.trace_path.empty()) {
-        trace = std::fopen(a.trace_path.c_str(), "w");
+        trace = std::fopen(a.trace_path.c_str(), "we");  // not for COMMAND
         if (!trace) {
             std::fprintf(stderr, "r8sim: cannot write %s: %s\n", a.trace_path.c_str(), std::strerror(errno));
             return 2;
@@ -296,9 +358,18 @@ int main(int argc, char** argv) {
     }
 
     // COMMAND has finished with the terminal by now.
-    if (!a.channels_path.empty() && !sim.receiver().save_channels(a.channels_path))
+    if (!a.channels_path.empty() && !sim.receiver().save_channels(a.channels_path)) {
         std::fprintf(stderr, "r8sim: cannot save the channels to %s\n", a.channels_path.c_str());
+        code = 2;
+    }
     sim.hang_up();  // the last trace line goes out before the file closes
-    if (trace) std::fclose(trace);
+    if (trace) {
+        int err = sim.trace_error();
+        if (std::fclose(trace) != 0 && err == 0) err = errno ? errno : EIO;
+        if (err != 0) {
+            std::fprintf(stderr, "r8sim: cannot write the trace to %s: %s\n", a.trace_path.c_str(), std::strerror(err));
+            code = 2;
+        }
+    }
     return code;
 }

@@ -429,7 +429,7 @@ std::string Receiver::execute(const std::string& cmd) {
     const bool known = setting || is_read(cmd) || cmd == "ID" || cmd == "PO" || cmd == "PF" || cmd == "ST";
     if (!known) return {};  // not a command of the receiver: dropped
     const bool taken = take_command();
-    if (!power_ && cmd != "PO") return {};
+    if (!power_ && (cmd != "PO" || !taken)) return {};  // off, it says nothing
     if (!taken) return ack("\r");
     if (is_read(cmd) && silenced()) return {};
     if (cmd == "RA") return answer(status_record());

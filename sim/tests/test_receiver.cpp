@@ -118,7 +118,7 @@ const FaultCase kFaults[] = {
     {"refused bare C", {.refuse = {1}}, "CRC\r", "\r 00\r\n"},
     {"refused U", {.refuse = {1}}, "U\rRF\r", "\r 15.00000 mHz\r\n"},
     {"refused store", {.refuse = {2}}, "M4\rPR\r07\rC07\rRM\r", "\n\r\r\n\n302<8\r\n"},
-    {"refused power on", {.refuse = {2}}, "PF\rPO\rRA\r", "\n\r"},
+    {"refused power on: off, it says nothing", {.refuse = {2}}, "PF\rPO\rRA\rPO\rID\r", "\n\nR8\r\n"},
     {"several refused", {.refuse = {1, 3}}, "M1\rM2\rM3\rRM\r", "\r\n\r30048\r\n"},
     {"bad store puts the frequency 1 kHz off, only in its channel", {.bad_store = {7}},
      "F07.25000 \rPR\r07\rPR\r08\rC07\rRF\rC08\rRF\r",
