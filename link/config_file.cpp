@@ -23,9 +23,10 @@ constexpr int kMaxLinks = 8;  // a longer chain is taken for a loop
 enum class Kind { kMissing, kRegular, kOther };
 
 struct Entry {
-    Kind kind = Kind::kOther;
-    bool link = false;  // the name itself is a symbolic link
-    mode_t mode = 0;    // permission bits of a regular file under the name itself
+    Kind kind = Kind::kOther;  // of what the name leads to
+    bool link = false;         // the name itself is a symbolic link
+    bool leaves = false;       // a link leads out of the folder (or loops): not followed
+    mode_t mode = 0;           // permission bits of a regular file under the name itself
 };
 
 struct Place {
@@ -51,19 +52,20 @@ Entry look(const Place& p) {
             e.kind = errno == ENOENT ? Kind::kMissing : Kind::kOther;
             return e;
         }
-        if (S_ISREG(st.st_mode)) {
-            e.kind = Kind::kRegular;
+        if (!S_ISLNK(st.st_mode)) {
+            e.kind = S_ISREG(st.st_mode) ? Kind::kRegular : Kind::kOther;
             if (hop == 0) e.mode = st.st_mode & 07777;
             return e;
         }
-        if (!S_ISLNK(st.st_mode)) return e;
         if (hop == 0) e.link = true;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return e;
+        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) break;
         name.assign(target, static_cast<std::size_t>(n));
-        if (name.find('/') != std::string::npos || name == "." || name == "..") return e;
+        if (name.find('/') != std::string::npos || name == "." || name == "..") break;
     }
+    e.kind = Kind::kOther;
+    e.leaves = true;
     return e;
 }
 
@@ -104,7 +106,9 @@ std::uint8_t read_port_index(const char* path) {
 bool write_port_index(std::uint8_t index, const char* path) {
     const Place p = place_of(path);
     const Entry e = look(p);
-    if (e.kind == Kind::kOther) return false;
+    // A link is replaced, not written through, so where it leads matters
+    // only in that the program never follows one out of the folder.
+    if (e.link ? e.leaves : e.kind == Kind::kOther) return false;
     // A regular file we may not write keeps the choice it holds.
     if (!e.link && e.kind == Kind::kRegular && ::access(path, W_OK) != 0) return false;
 

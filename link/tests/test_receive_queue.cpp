@@ -1,57 +1,27 @@
 // The receive-queue reader and the key pass-through over a pty with the real
 // serial kit: line ends and short lines between records, partial records,
 // the held head byte.
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "link/check_status.h"
 #include "link/commands.h"
-#include "link/port_table.h"
+#include "link/key_pass_through.h"
 #include "link/receive_queue.h"
+#include "link/record_reader.h"
 #include "link/status_record.h"
 #include "pc/keyboard.h"
-#include "pc/pc.h"
-#include "pump/pump.h"
-#include "serial/cport.h"
+#include "pty_port.h"
 
 namespace {
 
 const std::string kRecA = "*12 28998  15.00500 mHz\r\n";
 const std::string kRecB = " 07 00400   7.12345#mHz\r\n";
 
-class ReceiveQueue : public ::testing::Test {
+class ReceiveQueue : public linktest::PtyPort {
   protected:
-    void SetUp() override {
-        pump::use_virtual_clock(0);
-        pc_reset(DisplayProfile::kVga);
-        kbd::clear_keys();
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        setenv("KORVANE_COM1", ttyname(slave_), 1);
-        ASSERT_EQ(r8::open_port(0, true), 0);
-        r8::rx_flush();
-    }
-    void TearDown() override {
-        ComClose();
-        r8::rx_flush();
-        close(master_);
-        close(slave_);
-        unsetenv("KORVANE_COM1");
-    }
-    // Sends bytes as the receiver would and waits until the kit has them.
-    void arrive(const std::string& bytes) {
-        const unsigned want = r8::rx_waiting() + static_cast<unsigned>(bytes.size());
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        for (int i = 0; i < 1000 && r8::rx_waiting() < want; ++i) pump::wait(5);
-        ASSERT_EQ(r8::rx_waiting(), want);
-    }
     // Every record the reader takes now, in order.
     std::vector<std::string> take_all() {
         std::vector<std::string> out;
@@ -63,15 +33,6 @@ class ReceiveQueue : public ::testing::Test {
         }
         return out;
     }
-    std::string sent() {
-        for (int i = 0; i < 20; ++i) pump::wait(5);
-        std::string s;
-        char b[256];
-        ssize_t n;
-        while ((n = read(master_, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
-        return s;
-    }
-    int master_ = -1, slave_ = -1;
 };
 
 struct StreamCase {
@@ -96,6 +57,9 @@ TEST_F(ReceiveQueue, RecordsAmongLineEndsAndShortLines) {
         {"a partial record waits", kRecA.substr(0, 15), {}, 15},
         {"a record and a partial one", kRecA + kRecB.substr(0, 22), {a}, 22},
         {"23 characters without a line end", a, {a}, 0},
+        {"a line without the record's form", "X56 04400   7.12345 mHz\r\n" + kRecA, {a}, 0},
+        {"Ctrl-Z among the frequency's decimals", "*12 28998  15.0\x1a" "500 mHz\r\n" + kRecB, {b}, 0},
+        {"noise as long as a record", std::string("\xff\x80*12 28998 \x01 15.005mHz\r\n") + kRecA, {a}, 0},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +80,11 @@ TEST_F(ReceiveQueue, PartialRecordCompletesLater) {
 TEST_F(ReceiveQueue, ShortLineLeavesTheCallersBufferAlone) {
     char buf[r8::kStatusBufferSize] = "untouched";
     arrive("0123456789ABCDEFGH\r\n" + std::string(10, 'x'));
+    EXPECT_EQ(r8::take_status_line(buf), r8::LineTaken::kShortLine);
+    EXPECT_STREQ(buf, "untouched");
+    // So does a line as long as a record without the record's form.
+    r8::rx_flush();
+    arrive("*12 28998  15.00500 kHz\r\n");
     EXPECT_EQ(r8::take_status_line(buf), r8::LineTaken::kShortLine);
     EXPECT_STREQ(buf, "untouched");
 }

@@ -218,3 +218,75 @@ TEST(StatusDecoder, AgcBlankerOnlyNineValues) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormCase {
+    const char* what;
+    std::string line;
+    bool record;
+};
+
+// A good record with one position changed.
+std::string with(int pos, char c, std::string base = "*12 28998  15.00500 mHz") {
+    base[static_cast<std::size_t>(pos)] = c;
+    return base;
+}
+
+const FormCase kFormCases[] = {
+    {"the receiver's record", "*12 28998  15.00500 mHz", true},
+    {"with its line end", "*12 28998  15.00500 mHz\r\n", true},
+    {"a VFO record with a signal", " 07 00400   7.12345#mHz", true},
+    {"a signal marked with an asterisk", " 00 00000  29.99999*mHz", true},
+    {"every status digit up to \"?\"", " 99 ?;:<>  01.00000 mHz", true},
+    {"20 positions, no unit", "*99 00000  01.00000#", true},
+    {"21 positions, the unit begun", "*99 00000  01.00000 m\r\n", true},
+    {"the unit in capitals", "*12 28998  15.00500 MHZ", true},
+    {"19 positions", "*99 00000  01.00000", false},
+    {"24 positions", "*12 28998  15.00500 mHzX", false},
+    {"a marker neither \"*\" nor blank", with(0, 'X'), false},
+    {"a NUL marker", with(0, '\0'), false},
+    {"a channel letter", with(1, 'A'), false},
+    {"a blank channel digit", with(2, ' '), false},
+    {"a status digit below \"0\"", with(4, '/'), false},
+    {"a status digit above \"?\"", with(8, '@'), false},
+    {"a blank status digit", with(6, ' '), false},
+    {"a control character in front of the frequency", with(10, '\x1b'), false},
+    {"no tens of megahertz", with(11, '-'), false},
+    {"a blank units digit", with(12, ' '), false},
+    {"no point", with(13, ','), false},
+    {"Ctrl-Z among the decimals", with(15, '\x1a'), false},
+    {"a blank last decimal", with(18, ' '), false},
+    {"a control character after the frequency", with(19, '\x7f'), false},
+    {"another unit", with(20, 'k'), false},
+    {"a unit cut by noise", with(22, '\xfa'), false},
+    {"a line end inside", with(16, '\r'), false},
+    {"a NUL inside", with(7, '\0'), false},
+    {"the record shifted by a CR in front", "\r*12 28998  15.00500 mHz", false},
+    {"the record shifted by one position", "12 28998  15.00500 mHz\r\n", false},
+    {"a frequency answer", " 15.00000 mHz\r\n", false},
+    {"empty", "", false},
+};
+
+TEST(StatusRecordForm, OnlyLinesOfTheRecordsFormAreRecords) {
+    for (const FormCase& c : kFormCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(has_record_form(c.line), c.record);
+    }
+}
+
+// The status digits and frequency digits, one character at a time.
+TEST(StatusRecordForm, EveryCharacterAtADigitPosition) {
+    for (int ch = 0; ch < 256; ++ch) {
+        const char c = static_cast<char>(ch);
+        SCOPED_TRACE(ch);
+        const bool digit = c >= '0' && c <= '9';
+        EXPECT_EQ(has_record_form(with(5, c)), c >= '0' && c <= '?');
+        EXPECT_EQ(has_record_form(with(14, c)), digit);
+        EXPECT_EQ(has_record_form(with(11, c)), digit || c == ' ');
+        EXPECT_EQ(has_record_form(with(1, c)), digit);
+        EXPECT_EQ(has_record_form(with(0, c)), c == '*' || c == ' ');
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The key pass-through against the simulated receiver, on the virtual
+// clock, inside a menu's wait as the panel runs it: the BIOS key peek (which
+// sleeps in the pump until the next event when no key waits), then the
+// pass-through, until a key waits for the menu.  A key pressed while the
+// menu waits is the menu's: only a key that was already waiting when the
+// pass-through looked may go to the receiver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "link/commands.h"
+#include "link/key_pass_through.h"
+#include "link/port_table.h"
+#include "link/receive_queue.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pump/pump.h"
+#include "serial/cport.h"
+#include "sim/r8sim.h"
+
+namespace {
+
+constexpr std::int64_t kMenuWaitLimitMs = 5000;  // virtual: every scripted key comes long before
+
+class KeyPassThrough : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pump::use_virtual_clock(12LL * 3600 * 1000);
+        pc_reset(DisplayProfile::kVga);
+        kbd::clear_keys();
+        ASSERT_TRUE(sim_.ok());
+        setenv("KORVANE_COM1", sim_.device_path().c_str(), 1);
+        ASSERT_EQ(r8::open_port(0, true), 0);
+        r8::rx_flush();
+    }
+    void TearDown() override {
+        ComClose();
+        r8::rx_flush();
+        kbd::clear_keys();
+        unsetenv("KORVANE_COM1");
+    }
+    // A menu waiting for its next key (the repeating menus' idle loop).
+    static void menu_wait() {
+        const std::int64_t start = pump::now_ms();
+        while (pump::now_ms() - start < kMenuWaitLimitMs) {
+            Regs r;
+            r.ah() = 0x01;
+            int16(r);
+            if (!r.zf) return;
+            r8::key_pass_through();
+        }
+        FAIL() << "no key came";
+    }
+    void settle() {
+        for (int i = 0; i < 20; ++i) pump::wait(1);
+    }
+    r8sim::PtySim sim_;
+};
+
+// Typing 6, 4, 2 quickly in the bandwidth menu: each key after a pick is
+// the menu's next pick, whatever the receiver's acknowledgement does meanwhile.
+TEST_F(KeyPassThrough, AKeyJustAfterAPickStaysForTheMenu) {
+    for (int delay_ms : {1, 2, 5, 10, 30}) {
+        SCOPED_TRACE(delay_ms);
+        r8::rx_flush();
+        sim_.clear_received();
+        r8::send(r8::cmd::bandwidth(r8::cmd::bandwidth_arg::k6));  // the pick, answered by a lone LF
+        kbd::script_key_after(delay_ms, kbd::plain('4'));
+        menu_wait();
+        EXPECT_EQ(kbd::peek_key(), kbd::plain('4'));
+        settle();
+        EXPECT_EQ(sim_.received(), "W6\r");
+        kbd::clear_keys();
+    }
+}
+
+// 25 bytes waiting go one per pass of the menu's wait, a pass per event:
+// a key pressed meanwhile ends the wait and is not sent.
+TEST_F(KeyPassThrough, AKeyPressedWhileBytesAreDiscardedStaysForTheMenu) {
+    const std::string record = "*12 28998  15.00500 mHz\r\n";
+    for (int delay_ms : {20, 60, 130, 300, 700}) {
+        SCOPED_TRACE(delay_ms);
+        r8::rx_flush();
+        sim_.clear_received();
+        sim_.inject(record);
+        for (int i = 0; i < 500 && r8::rx_waiting() < record.size(); ++i) pump::wait(1);
+        ASSERT_EQ(r8::rx_waiting(), record.size());
+        kbd::script_key_after(delay_ms, kbd::plain('4'));
+        menu_wait();
+        EXPECT_EQ(kbd::peek_key(), kbd::plain('4'));
+        EXPECT_GT(r8::rx_waiting(), 0u);  // the key came before the discarding ended
+        settle();
+        EXPECT_EQ(sim_.received(), "");
+        kbd::clear_keys();
+    }
+}
+
+// A key that already waits when the pass-through looks goes to the
+// receiver alone, and only with a byte to discard.
+TEST_F(KeyPassThrough, AKeyAlreadyWaitingGoesToTheReceiver) {
+    kbd::push_key(kbd::plain('x'));
+    r8::key_pass_through();  // nothing received: the key stays
+    EXPECT_TRUE(kbd::key_waiting());
+    sim_.inject("\n");
+    for (int i = 0; i < 500 && r8::rx_waiting() == 0; ++i) pump::wait(1);
+    r8::key_pass_through();
+    EXPECT_FALSE(kbd::key_waiting());
+    EXPECT_EQ(r8::rx_waiting(), 0u);
+    settle();
+    EXPECT_EQ(sim_.received(), "x");
+}
+
+}  // namespace
