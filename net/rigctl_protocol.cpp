@@ -516,6 +516,7 @@ Request parse_line(std::string_view line) {
     if (std::string_view("+;|,").find(line.front()) != std::string_view::npos) {
         r.separator = line.front() == '+' ? '\n' : line.front();
         line.remove_prefix(1);
+        while (!line.empty() && is_space(line.front())) line.remove_prefix(1);
     }
     std::string_view rest;
     if (!line.empty() && line.front() == '\\') {
@@ -531,13 +532,13 @@ Request parse_line(std::string_view line) {
         r.spec = find_in(kCommands, [&](const CommandSpec& s) { return s.short_name == c; });
         r.name = r.spec ? std::string(r.spec->long_name) : tame(line.substr(0, 1));
     }
+    const std::vector<std::string_view> args = split(rest);
+    for (std::string_view a : args) (r.echo += r.echo.empty() ? "" : " ") += a;
+    r.echo = tame(r.echo);
     if (!r.spec) {
         r.error = rprt::kNotImplemented;
         return r;
     }
-    const std::vector<std::string_view> args = split(rest);
-    for (std::string_view a : args) (r.echo += r.echo.empty() ? "" : " ") += a;
-    r.echo = tame(r.echo);
     if (r.spec->op == Op::kNotAvailable) {
         r.error = rprt::kNotAvailable;
         return r;

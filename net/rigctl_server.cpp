@@ -67,7 +67,7 @@ struct RigctlServer::Impl {
     bool status_wanted = false;  // some client waits for a record: ask for one
     bool status_outstanding = false;
     std::int64_t status_sent_ms = 0;
-    std::uint64_t last_set_seq = 0;  // records up to this one may predate our last set
+    std::uint64_t last_set_seq = 0;  // records up to this one may predate our last set (or listening)
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
 
@@ -231,7 +231,7 @@ struct RigctlServer::Impl {
         });
         if (needs_record(c.req)) {
             const r8::TakenRecord* t = port.latest_record();
-            if (t && t->seq > last_set_seq && pump::now_ms() - t->taken_ms <= limits.fresh_ms) {
+            if (t && t->seq > last_set_seq && young(*t)) {
                 got_record(c, t->status);
                 return;
             }
@@ -243,6 +243,18 @@ struct RigctlServer::Impl {
         }
         c.plan = plan_commands(c.req, nullptr);
         queue_send(c);
+    }
+
+    // A record taken within fresh_ms (one from the future belongs to another
+    // clock: a test's, or a port since reopened).
+    bool young(const r8::TakenRecord& t) const {
+        const std::int64_t age = pump::now_ms() - t.taken_ms;
+        return age >= 0 && age <= limits.fresh_ms;
+    }
+
+    // Our status request is on its way and may still be answered.
+    bool status_pending() const {
+        return status_outstanding && pump::now_ms() - status_sent_ms < limits.answer_timeout_ms;
     }
 
     void got_record(Client& c, const r8::StatusRecord& rec) {
@@ -285,13 +297,13 @@ struct RigctlServer::Impl {
                 // A record already asked for shows the state before these
                 // commands: skip it too, and ask again after them.
                 const r8::TakenRecord* t = port.latest_record();
-                last_set_seq = (t ? t->seq : 0) + (status_outstanding ? 1 : 0);
+                last_set_seq = (t ? t->seq : 0) + (status_pending() ? 1 : 0);
                 status_outstanding = false;
                 finish(*c, Outcome::kDone);
                 continue;
             }
             status_wanted = false;
-            if (status_outstanding && pump::now_ms() - status_sent_ms < limits.answer_timeout_ms) continue;
+            if (status_pending()) continue;
             port.send(r8::cmd::kStatusRequest);
             status_outstanding = true;
             status_sent_ms = pump::now_ms();
@@ -388,6 +400,10 @@ bool RigctlServer::listen(const std::string& address, int port, std::string* err
     w.on_readable = [&s] { s.accept_all(); };
     s.listen_watch = pump::watch(std::move(w));
     s.pass = pump::every_pass([&s] { s.tick(); });
+    // A record from before we listened may come from a port since changed:
+    // the first get asks afresh.
+    const r8::TakenRecord* before = s.port.latest_record();
+    s.last_set_seq = before ? before->seq : 0;
     s.subscription = s.port.subscribe([&s](const r8::TakenRecord& t) { s.on_record(t); });
     s.port.set_active(true);
     return true;
