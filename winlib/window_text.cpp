@@ -19,6 +19,21 @@ bool inside(const WINDOW* w, int col, int row) {
     return col >= 0 && row >= 0 && col < static_cast<int>(w->width) && row < static_cast<int>(w->height);
 }
 
+// Gives every working-area cell new_cell(cell), keeps fc and bc in the
+// window's colour record, and shows the result when displayed.
+template <class NewCell>
+void repaint_work_area(WINDOW* w, int fc, int bc, NewCell new_cell) {
+    for (unsigned row = 0; row < w->bh; ++row) {
+        cell_t* line = w->p_wbuf + row * w->width;
+        for (unsigned col = 0; col < w->bw; ++col) line[col] = new_cell(line[col]);
+    }
+    if (w->p_colors) {
+        w->p_colors->fc = fc;
+        w->p_colors->bc = bc;
+    }
+    if (w->priority != 0) w_write_(w);
+}
+
 }  // namespace
 
 void clear_window(WINDOW* w, COLORS* c, int fc, int bc, int ch) {
@@ -29,29 +44,13 @@ void clear_window(WINDOW* w, COLORS* c, int fc, int bc, int ch) {
     if (bc == -1) bc = record.bc;
     if (ch == -1) ch = ' ';
     const cell_t cell = cell_kit::make_cell(fc, bc, ch);
-    for (unsigned row = 0; row < w->bh; ++row) {
-        cell_t* line = w->p_wbuf + row * w->width;
-        for (unsigned col = 0; col < w->bw; ++col) line[col] = cell;
-    }
-    if (w->p_colors) {
-        w->p_colors->fc = fc;
-        w->p_colors->bc = bc;
-    }
-    if (w->priority != 0) w_write_(w);
+    repaint_work_area(w, fc, bc, [cell](cell_t) { return cell; });
 }
 
 void recolor_window(WINDOW* w, int fc, int bc) {
     if (!w) return;
     const std::uint8_t attribute = cell_kit::attribute(fc, bc);
-    for (unsigned row = 0; row < w->bh; ++row) {
-        cell_t* line = w->p_wbuf + row * w->width;
-        for (unsigned col = 0; col < w->bw; ++col) line[col] = cell_kit::recoloured(line[col], attribute);
-    }
-    if (w->p_colors) {
-        w->p_colors->fc = fc;
-        w->p_colors->bc = bc;
-    }
-    if (w->priority != 0) w_write_(w);
+    repaint_work_area(w, fc, bc, [attribute](cell_t old) { return cell_kit::recoloured(old, attribute); });
 }
 
 void w_printc(WINDOW* w, int col, int row, int fc, int bc, int ch) {

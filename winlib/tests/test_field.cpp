@@ -1,7 +1,7 @@
 // Data-entry fields: templates and position codes, the editing dialogue,
 // the character checks, the handlers and the other field operations.
 #include "pc/keyboard.h"
-#include "winlib/tests/test_vs_fixture.h"
+#include "winlib/tests/ui_fixture.h"
 
 using namespace winlib;
 
@@ -55,19 +55,8 @@ class FieldTest : public UiTest {
         UiTest::SetUp();
         probes.clear();
         errors = 0;
-        format.f_raw = 0;
-        format.tabsize = 4;
-        format.f_eol = 6;
-        format.bspace = 0x5300;
-        format.case_use = 21;
-        for (int i = 0; i < 20; ++i) format.cntrls[i] = 1;
-        keys.exitkeys = kExits;
-        keys.left_key = kbd::kLeft;
-        keys.right_key = kbd::kRight;
-        keys.bol_key = kbd::kHome;
-        keys.eol_key = kbd::kEnd;
-        keys.nw_key = kbd::kCtrlRight;
-        keys.pw_key = kbd::kCtrlLeft;
+        format = app_format();
+        keys = standard_field_keys(kExits);
     }
     void TearDown() override {
         free_field_memory(&f);

@@ -1,7 +1,7 @@
 // Popup menus: size and layout, the selection bar, the keyboard dialogue
 // on plain and scrolling menus, attributes by number.
 #include "pc/keyboard.h"
-#include "winlib/tests/test_vs_fixture.h"
+#include "winlib/tests/ui_fixture.h"
 
 using namespace winlib;
 

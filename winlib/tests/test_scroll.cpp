@@ -1,6 +1,6 @@
 // Window scrolling and panning, and the hardware scrolling of the display
 // through the CRT controller.
-#include "winlib/tests/test_vs_fixture.h"
+#include "winlib/tests/ui_fixture.h"
 
 using namespace winlib;
 

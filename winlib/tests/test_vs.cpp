@@ -1,6 +1,6 @@
 // Virtual screens: creation, positioned text, formatted output under a
 // FORMAT, views in windows.
-#include "winlib/tests/test_vs_fixture.h"
+#include "winlib/tests/ui_fixture.h"
 
 using namespace winlib;
 
@@ -10,17 +10,6 @@ namespace {
 using VsTest = UiTest;
 
 constexpr int kCr = 13, kLf = 10, kBs = 8, kTab = 9;
-
-FORMAT app_format(int f_eol = 6, int case_use = 21) {
-    FORMAT f{};
-    f.f_raw = 0;
-    f.tabsize = 4;
-    f.f_eol = f_eol;
-    f.bspace = 0x5300;
-    f.case_use = case_use;
-    for (int i = 0; i < 20; ++i) f.cntrls[i] = 1;
-    return f;
-}
 
 // One character through vs_putc on a 12 x 3 virtual screen whose cells
 // start as '.'.

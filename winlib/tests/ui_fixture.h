@@ -56,6 +56,28 @@ inline MENU_KEYS standard_menu_keys(const int* exits) {
     return keys;
 }
 
+// The fields' usual bindings: Left, Right, Home, End, Ctrl+Right and
+// Ctrl+Left, and the given exit keys.
+inline MENU_KEYS standard_field_keys(const int* exits) {
+    MENU_KEYS keys{};
+    keys.exitkeys = exits;
+    keys.left_key = kbd::kLeft;
+    keys.right_key = kbd::kRight;
+    keys.bol_key = kbd::kHome;
+    keys.eol_key = kbd::kEnd;
+    keys.nw_key = kbd::kCtrlRight;
+    keys.pw_key = kbd::kCtrlLeft;
+    return keys;
+}
+
+// The application's text format: LF ends a line (f_eol 6), tabs of 4, Del
+// blanks, upper case (case_use 21), control characters 0-19 shown.
+inline FORMAT app_format(int f_eol = 6, int case_use = 21) {
+    FORMAT format{0, 4, f_eol, kbd::kDelete, case_use, {}};
+    for (int i = 0; i < 20; ++i) format.cntrls[i] = 1;
+    return format;
+}
+
 inline int live_windows() {
     int n = 0;
     for (WINDOW* w : w_chain) n += w != nullptr;

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "pc/keyboard.h"
-#include "winlib/tests/test_vs_fixture.h"
+#include "winlib/tests/ui_fixture.h"
 
 using namespace winlib;
 
@@ -207,16 +207,8 @@ TEST_P(FieldFuzz, RandomKeysStayInTheField) {
     background();
     static const int exits[] = {kbd::kEsc, kbd::kEnter, 0};
     static const int neutrals[] = {0x4D00, 0x011B, 0x1C0D, 0x20, 0};
-    FORMAT format{0, 4, 6, 0x5300, 21, {}};
-    for (int i = 0; i < 20; ++i) format.cntrls[i] = 1;
-    MENU_KEYS keys{};
-    keys.exitkeys = exits;
-    keys.left_key = kbd::kLeft;
-    keys.right_key = kbd::kRight;
-    keys.bol_key = kbd::kHome;
-    keys.eol_key = kbd::kEnd;
-    keys.nw_key = kbd::kCtrlRight;
-    keys.pw_key = kbd::kCtrlLeft;
+    FORMAT format = app_format();
+    MENU_KEYS keys = standard_field_keys(exits);
     COLORS box_colors{14, 1, 0, 0, 0, 0, 0};
     COLORS colors{0, 7, 0, 0, 0, 0, 0};
     BORDER frame{14, 1, 's', 's'};
