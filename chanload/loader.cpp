@@ -8,16 +8,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "chanload/answer_input.h"
 #include "chanload/channel_commands.h"
 #include "chanload/log_file.h"
 #include "chanload/screens.h"
+#include "chanload/verify.h"
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
-#include "pc/pc.h"
 #include "pump/pump.h"
 #include "serial/cport.h"
 #include "serial/line_settings.h"
@@ -27,73 +29,31 @@ namespace chanload {
 namespace {
 
 constexpr int kInputBarWidth = 32;
+constexpr int kBannerColumn = 9;
 constexpr int kBannerWidth = 65;
+constexpr int kBoxColumn = 21;
 constexpr int kClosingColumn = 16;
 constexpr int kClosingWidth = 48;
+constexpr int kNoteRow = 9;
 constexpr int kBarRow = 15;
 constexpr int kCountRow = 16;
+constexpr int kNameWarningRow = 17;
 constexpr int kMessageRow = 18;
+constexpr int kCheckBarRow = 21;
+constexpr int kCheckCountRow = 22;
+constexpr int kResultRow = 24;
 constexpr int kStartInputColumn = 53;   // after the start-channel prompt
 constexpr int kLastChannel = 99;
 constexpr char kBarDone = static_cast<char>(0xDB);
 constexpr char kBarToDo = static_cast<char>(0xB0);
 
-// ---------------------------------------------------------------- input
-
-// One line of a script, at most kScriptLineChars characters (the rest of a
-// longer line is skipped), without its line end.
-std::string script_line(std::FILE* in) {
-    std::string s;
-    int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-        if (s.size() < static_cast<std::size_t>(kScriptLineChars)) s += static_cast<char>(c);
-    }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    return s;
-}
-
-// Reads one answer at the cursor: from the script (shown where the echo
-// would be), or typed with echo, at most max_chars.
-std::string read_answer(const LoaderIo& io, int max_chars) {
-    if (io.lines_in) {
-        std::string s = script_line(io.lines_in);
-        std::string shown = s.substr(0, static_cast<std::size_t>(std::max(0, 80 - wherex())));
-        cputs(shown.c_str());
-        return s;
-    }
-    std::string buf(static_cast<std::size_t>(max_chars) + 1, '\0');
-    int n = cgets_bounded(buf.data(), max_chars + 1);
-    buf.resize(static_cast<std::size_t>(std::clamp(n, 0, max_chars)));
-    return buf;
-}
-
-// Takes the waiting key's whole key word (BIOS function 0).
-std::uint16_t take_key() {
-    Regs r;
-    r.ah() = 0x00;
-    int16(r);
-    return r.ax;
-}
+// The differences' own screen: a title, a page of lines, a footer.
+constexpr int kListFirstRow = 3;
+constexpr int kListRows = 19;
+constexpr int kListWidth = 78;
+constexpr int kListColumn = 2;
 
 // ---------------------------------------------------------------- screens
-
-void show_cannot_open(Screen& scr) {
-    scr.clear();
-    scr.text(21, 12, attr::kAlarm, text::kCannotOpen);
-    scr.text(21, 13, attr::kAlarm, text::kAborted);
-    scr.attribute(attr::kAfterAbort);
-    scr.cursor(1, 1);
-}
-
-void show_banner(Screen& scr, std::string_view why) {
-    const std::string blanks(kBannerWidth, ' ');
-    scr.clear();
-    scr.text(9, 10, attr::kAlarm, blanks);
-    scr.text(9, 11, attr::kAlarm, why);
-    scr.text(9, 12, attr::kAlarm, blanks);
-    scr.cursor(1, 1);
-    scr.normal();
-}
 
 std::string padded(std::string s, std::size_t width) {
     if (s.size() > width) s.resize(width);
@@ -101,14 +61,66 @@ std::string padded(std::string s, std::size_t width) {
     return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
 }
 
+// The red two-line box of an abort: nothing was read or sent.
+void show_abort(Screen& scr, std::string_view first, std::string_view third = {}) {
+    scr.clear();
+    scr.text(kBoxColumn, 12, attr::kAlarm, first);
+    scr.text(kBoxColumn, 13, attr::kAlarm, text::kAborted);
+    if (!third.empty()) scr.text(kBoxColumn, 14, attr::kAlarm, third);
+    scr.attribute(attr::kAfterAbort);
+    scr.cursor(1, 1);
+}
+
+void show_banner(Screen& scr, std::string_view why) {
+    const std::string blanks(kBannerWidth, ' ');
+    scr.clear();
+    scr.text(kBannerColumn, 10, attr::kAlarm, blanks);
+    scr.text(kBannerColumn, 11, attr::kAlarm, why);
+    scr.text(kBannerColumn, 12, attr::kAlarm, blanks);
+    scr.cursor(1, 1);
+    scr.normal();
+}
+
+// A marked row that cannot be loaded: which line, and what is wrong with it.
+void show_bad_row(Screen& scr, const LogTables& t, const RowCheck& bad) {
+    const DbRow& d = t.db[static_cast<std::size_t>(bad.index)];
+    std::string what;
+    if (bad.fault == RowFault::kTooShort) {
+        what = "IT ENDS BEFORE COLUMN 53, WHERE A MARKED LINE'S SETTINGS END";
+    } else {
+        std::string freq(d.data() + db_pos::kFreq, db_pos::kFreqChars);
+        for (char& c : freq)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+        what = "ITS FREQUENCY \"" + freq + "\" IS NOT LIKE \"14.23000\" OR \" 7.05000\"";
+    }
+    scr.clear();
+    scr.text(kBannerColumn, 10, attr::kAlarm, padded("LINE " + std::to_string(bad.line) + " OF THE FILE CANNOT BE LOADED:", kBannerWidth));
+    scr.text(kBannerColumn, 11, attr::kAlarm, padded(what, kBannerWidth));
+    scr.text(kBannerColumn, 12, attr::kAlarm, padded("NOTHING WAS SENT TO THE RECEIVER", kBannerWidth));
+    scr.cursor(1, 1);
+    scr.normal();
+}
+
+// Lines after a Ctrl-Z are not read; the operator hears of it.
+std::string ctrl_z_note(const LogTables& t) {
+    if (t.lines_after_ctrl_z == 0) return {};
+    const int n = t.lines_after_ctrl_z;
+    return "Ctrl-Z ends the file in line " + std::to_string(t.ctrl_z_line) + ": " + std::to_string(n) +
+           (n == 1 ? " more line was" : " more lines were") + " not read.";
+}
+
+void show_bar(Screen& scr, int row, int done, int total) {
+    int cells = total == 0 ? kClosingWidth : done * kClosingWidth / total;
+    std::string bar(static_cast<std::size_t>(cells), kBarDone);
+    bar.append(static_cast<std::size_t>(kClosingWidth - cells), kBarToDo);
+    scr.text_quiet(kClosingColumn, row, attr::kPrompt, bar);
+}
+
 // The progress below the closing screen's three lines: a bar and the count
 // of channels whose bytes have all left the port.
 void show_progress(Screen& scr, const PortOutput& out, int chosen) {
     int sent = out.channels_sent();
-    int done = chosen == 0 ? kClosingWidth : sent * kClosingWidth / chosen;
-    std::string bar(static_cast<std::size_t>(done), kBarDone);
-    bar.append(static_cast<std::size_t>(kClosingWidth - done), kBarToDo);
-    scr.text_quiet(kClosingColumn, kBarRow, attr::kPrompt, bar);
+    show_bar(scr, kBarRow, sent, chosen);
     std::string count = std::to_string(sent) + " of " + std::to_string(chosen) + " channels sent";
     scr.text_quiet(kClosingColumn, kCountRow, attr::kPrompt, padded(count, kClosingWidth));
 }
@@ -150,21 +162,13 @@ void Uninit(bool drained) {
     ComClose();
 }
 
-// Key pass-through: a received byte waiting is dropped, and only then a
-// key waiting goes to the receiver as its character.
-void pass_through(PortOutput& out) {
-    if (ComLenRx() == 0) return;
-    ComGetc();
-    if (kbd::key_waiting()) out.put(static_cast<char>(take_key() & 0xFF));
-}
-
 // Sends every marked row into consecutive channels; stops early only when
-// the port cannot take bytes.
+// the port cannot take bytes.  No key is looked at: a key's byte would run
+// into the next command and spoil a channel.
 void send_channels(const LogTables& t, ChannelCounter counter, PortOutput& out) {
     for (int i = 0; i < t.chosen; ++i) {
-        pass_through(out);
         bool ok = true;
-        for (const r8::Command& c : channel_commands(t.db[i], counter)) {
+        for (const r8::Command& c : channel_commands(t.db[static_cast<std::size_t>(i)], counter)) {
             CheckStatus();
             ok = out.put(c.text()) && ok;
         }
@@ -175,46 +179,182 @@ void send_channels(const LogTables& t, ChannelCounter counter, PortOutput& out) 
     }
 }
 
-// The closing screen, live while the bytes leave; the key (when one is
-// waited for) is followed by the rest of the queue leaving, then the port
-// closes.
-int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, int chosen) {
+// ---------------------------------------------------------------- verification
+
+// What the verification found for one channel, as one text.
+struct Finding {
+    std::string head;                 // "CHANNEL 07 (LINE 13):"
+    std::vector<std::string> items;   // what differs, one text each
+};
+
+std::vector<Finding> findings_of(const LogTables& t, const std::vector<ChannelAnswer>& answers) {
+    std::vector<Finding> out;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const ChannelAnswer& a = answers[i];
+        char head[48];
+        std::snprintf(head, sizeof head, "CHANNEL %02d (LINE %d):", a.channel, t.db_line[i]);
+        Finding f{head, {}};
+        if (!a.answered) {
+            f.items.emplace_back("NO ANSWER");
+        } else if (a.other_channel()) {
+            f.items.push_back("THE RECEIVER SHOWED CHANNEL " + a.record.substr(1, 2) + " INSTEAD");
+        } else {
+            for (const FieldDiff& d : compare_channel(t.db[i], a.status)) f.items.push_back(describe(d));
+        }
+        if (!f.items.empty()) out.push_back(std::move(f));
+    }
+    return out;
+}
+
+// The findings laid out in lines of the list's width; an item never breaks,
+// and a channel's further lines are indented.
+std::vector<std::string> list_lines(const std::vector<Finding>& findings) {
+    std::vector<std::string> lines;
+    for (const Finding& f : findings) {
+        std::string line = f.head;
+        for (std::size_t i = 0; i < f.items.size(); ++i) {
+            std::string item = f.items[i] + (i + 1 < f.items.size() ? ";" : "");
+            if (line.size() + 1 + item.size() > static_cast<std::size_t>(kListWidth)) {
+                lines.push_back(line);
+                line = "    ";
+            } else {
+                line += ' ';
+            }
+            line += item;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string differ_summary(int differing, int chosen) {
+    return std::to_string(differing) + " OF " + std::to_string(chosen) + " CHANNELS DIFFER FROM THE FILE";
+}
+
+// The differences, a page at a time; PgDn and PgUp turn the pages, any
+// other key ends.  The plain lines carry the whole list at once.
+void show_differences(const LoaderIo& io, Screen& scr, const std::vector<Finding>& findings, int chosen) {
+    for (const Finding& f : findings) {
+        std::string all = f.head;
+        for (std::size_t i = 0; i < f.items.size(); ++i) all += (i ? "; " : " ") + f.items[i];
+        scr.plain_line(all);
+    }
+    scr.plain_line(differ_summary(static_cast<int>(findings.size()), chosen));
+    const std::vector<std::string> lines = list_lines(findings);
+    const int pages = std::max(1, (static_cast<int>(lines.size()) + kListRows - 1) / kListRows);
+    for (int page = 0;;) {
+        scr.clear();
+        scr.text_quiet(kListColumn, 1, attr::kAlarm, padded("THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR", kListWidth));
+        for (int r = 0; r < kListRows; ++r) {
+            std::size_t i = static_cast<std::size_t>(page * kListRows + r);
+            if (i < lines.size()) scr.text_quiet(kListColumn, kListFirstRow + r, attr::kPrompt, lines[i]);
+        }
+        scr.text_quiet(kListColumn, kResultRow, attr::kAlarm,
+                       padded(differ_summary(static_cast<int>(findings.size()), chosen), kListWidth));
+        std::string footer = pages > 1 ? "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(pages) +
+                                             ": PgDn AND PgUp TURN THE PAGES, ANY OTHER KEY ENDS"
+                                       : "PRESS ANY KEY TO END";
+        scr.text_quiet(kListColumn, 25, attr::kPrompt, padded(footer, kListWidth));
+        scr.cursor(1, 1);
+        if (io.lines_in) return;
+        const std::uint16_t k = kbd::read_key();
+        if (k == kbd::kPgDn && page + 1 < pages) ++page;
+        else if (k == kbd::kPgUp && page > 0) --page;
+        else if (k != kbd::kPgDn && k != kbd::kPgUp) return;
+    }
+}
+
+// ---------------------------------------------------------------- the closing screen
+
+// The closing screen, live while the bytes leave and the channels are read
+// back; the key (when one is waited for) may come at any time, and the
+// program ends once everything is done.  Returns the exit code.
+int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTables& t, ChannelCounter first) {
+    const int chosen = t.chosen;
     scr.clear();
+    if (std::string note = ctrl_z_note(t); !note.empty()) scr.text(1, kNoteRow, attr::kPrompt, padded(note, 80));
     scr.text(kClosingColumn, 11, attr::kAlarmBlink, text::kLoading);
     scr.text(kClosingColumn, 12, attr::kAlarm, text::kPleaseWait);
     scr.text(kClosingColumn, 13, attr::kAlarm, text::kPressKey);
     scr.attribute(attr::kPrompt);
 
+    const bool keyboard = io.lines_in == nullptr;
+    bool key_taken = false;
     bool failure_shown = false;
+    bool waiting_shown = false;
+    // A key taken while work goes on only says: end when done.
+    auto take_key_if_any = [&] {
+        if (!keyboard || key_taken || !kbd::key_ready()) return;
+        kbd::read_key();
+        key_taken = true;
+    };
     auto refresh = [&] {
         out.watch();
         show_progress(scr, out, chosen);
         if (!failure_shown) failure_shown = show_failure(scr, out, chosen);
     };
     refresh();
-    if (!io.lines_in) {
-        while (!kbhit()) refresh();
-        take_key();
-    }
-    bool failure_before_key = failure_shown;
-    if (!out.drained() && !failure_shown) {
-        show_message(scr, attr::kPrompt, "Sending the last commands, please wait ...");
-        while (!out.drained() && !out.stalled() && !out.port_failed()) {
-            pump::wait();
-            refresh();
+    while (!out.drained() && !out.stalled() && !out.port_failed()) {
+        take_key_if_any();
+        if ((key_taken || !keyboard) && !waiting_shown) {
+            show_message(scr, attr::kPrompt, "Sending the last commands, please wait ...");
+            waiting_shown = true;
         }
+        pump::wait(kLineLookMs);
         refresh();
-        if (out.drained()) show_message(scr, attr::kNormal, "");
     }
+    refresh();
+    if (waiting_shown && out.drained()) show_message(scr, attr::kNormal, "");
     show_progress(scr, out, chosen);
     scr.plain_line(std::to_string(out.channels_sent()) + " of " + std::to_string(chosen) + " channels sent");
-    if (failure_shown && !failure_before_key && !io.lines_in) {
-        // The port gave up after the key: the operator reads why first.
-        while (!kbhit()) refresh();
-        take_key();
-    }
+
     int rc = out.drained() ? kExitOk : kExitNotSent;
-    scr.clear();
+    bool message = failure_shown;
+    std::vector<Finding> findings;
+    if (out.drained() && io.verify && chosen > 0) {
+        std::vector<int> channels;
+        ChannelCounter c = first;
+        for (int i = 0; i < chosen; ++i, c.advance()) channels.push_back(c.tens * 10 + c.units);
+        auto checked = [&](int n) {
+            show_bar(scr, kCheckBarRow, n, chosen);
+            scr.text_quiet(kClosingColumn, kCheckCountRow, attr::kPrompt,
+                           padded(std::to_string(n) + " of " + std::to_string(chosen) + " channels checked", kClosingWidth));
+            take_key_if_any();
+        };
+        scr.plain_line("Reading the channels back ...");
+        checked(0);
+        ReadOptions ro;
+        ro.timeout_ms = io.record_timeout_ms;
+        ro.progress = checked;
+        const std::vector<ChannelAnswer> answers = read_channels(out, channels, ro);
+        // "F" CR leaves before the port closes.
+        while (!out.drained() && !out.stalled() && !out.port_failed()) {
+            pump::wait(kLineLookMs);
+            out.watch();
+        }
+        findings = findings_of(t, answers);
+        message = true;
+        if (findings.empty()) {
+            std::string verified = std::to_string(chosen) + " OF " + std::to_string(chosen) + " CHANNELS VERIFIED";
+            scr.text(kClosingColumn, kResultRow, attr::kVerified, padded(verified, kClosingWidth));
+        } else {
+            rc = kExitNotLoaded;
+            scr.text_quiet(kClosingColumn, kResultRow, attr::kAlarm,
+                           padded(differ_summary(static_cast<int>(findings.size()), chosen), kClosingWidth));
+        }
+    }
+
+    if (!findings.empty()) {
+        show_differences(io, scr, findings, chosen);
+    } else if (keyboard && (!key_taken || (failure_shown && waiting_shown))) {
+        // The operator reads the end (or, when the port gave up after the
+        // key, why) before the program ends.
+        while (!kbd::wait_key(50)) refresh();
+        kbd::read_key();
+    }
+    // A screen that only said "loading" goes; one with a result stays for
+    // the terminal to keep.
+    if (!message) scr.clear();
     Uninit(out.drained());
     return rc;
 }
@@ -229,6 +369,30 @@ bool open_log(const std::string& name, std::FILE*& f) {
         return false;
     }
     return true;
+}
+
+// One answer at the cursor: from the script (shown where the echo would
+// be), or typed with echo in the room up to the end of the row.
+Answer read_answer(const LoaderIo& io, Screen& scr, int room, bool warn_too_long) {
+    if (io.lines_in) {
+        Answer a = script_answer(io.lines_in, kScriptLineChars);
+        if (a.end == AnswerEnd::kGiven) {
+            std::string shown = a.text.substr(0, static_cast<std::size_t>(std::max(0, 80 - wherex())));
+            cputs(shown.c_str());
+        }
+        return a;
+    }
+    bool warned = false;
+    const int col = wherex(), row = wherey(), attribute = scr.current();
+    auto typed = [&](int n) {
+        if (!warn_too_long || (n > room) == warned) return;
+        warned = n > room;
+        scr.text_quiet(kBoxColumn - 10, kNameWarningRow, warned ? attr::kAlarm : attr::kNormal,
+                       warned ? text::kNameTooLongWarning : std::string(text::kNameTooLongWarning.size(), ' '));
+        scr.attribute(attribute);
+        scr.cursor(col + std::min(n, room), row);
+    };
+    return type_answer(room, typed);
 }
 
 }  // namespace
@@ -258,22 +422,34 @@ int run_loader(const LoaderIo& io) {
     scr.text(11, 14, attr::kPrompt, text::kAskFileExample);
     scr.text_quiet(kNameFirstColumn, 15, attr::kInputBar, std::string(kInputBarWidth, ' '));
     scr.cursor(kNameFirstColumn, 15);
-    std::string name = read_answer(io, kNameChars);
+    Answer name = read_answer(io, scr, kNameChars, true);
     scr.normal();
+    if (name.end == AnswerEnd::kCancelled) {
+        show_abort(scr, text::kNothingLoaded);
+        return kExitNotLoaded;
+    }
+    if (name.end == AnswerEnd::kTooLong) {
+        show_abort(scr, text::kNameTooLong, text::kNameRoom);
+        return kExitNotLoaded;
+    }
     std::FILE* f = nullptr;
-    if (!open_log(name, f)) {
-        show_cannot_open(scr);
-        return kExitOk;
+    if (!open_log(name.text, f)) {
+        show_abort(scr, text::kCannotOpen);
+        return kExitNotLoaded;
     }
 
-    // 2. Reading and selecting.
+    // 2. Reading and selecting, and every marked row checked.
     ReadOutcome outcome = read_log(f, t);
     std::fclose(f);
     switch (outcome) {
     case ReadOutcome::kOk: break;
-    case ReadOutcome::kTooManyRows: show_banner(scr, text::kTooManyRows); return kExitOk;
-    case ReadOutcome::kTooManyMarks: show_banner(scr, text::kTooManyMarks); return kExitOk;
-    case ReadOutcome::kReadError: show_cannot_open(scr); return kExitOk;
+    case ReadOutcome::kTooManyRows: show_banner(scr, text::kTooManyRows); return kExitNotLoaded;
+    case ReadOutcome::kTooManyMarks: show_banner(scr, text::kTooManyMarks); return kExitNotLoaded;
+    case ReadOutcome::kReadError: show_abort(scr, text::kCannotOpen); return kExitNotLoaded;
+    }
+    if (RowCheck bad = check_marked_rows(t); bad.fault != RowFault::kNone) {
+        show_bad_row(scr, t, bad);
+        return kExitNotLoaded;
     }
 
     // 3. The start channel; with exactly 100 rows only channel 00 fits.
@@ -286,21 +462,33 @@ int run_loader(const LoaderIo& io) {
         scr.stream(line);
         scr.stream("\n\t\tChannel number to start loading at: ");
         scr.flush();
-        int start = parse_start_channel(read_answer(io, 80 - kStartInputColumn));
+        const int col = wherex(), row = wherey();
+        if (std::string note = ctrl_z_note(t); !note.empty()) {
+            scr.text(17, 12, attr::kNormal, note);
+            scr.cursor(col, row);
+        }
+        Answer start_answer = read_answer(io, scr, 80 - kStartInputColumn, false);
         scr.normal();
+        if (start_answer.end == AnswerEnd::kCancelled) {
+            show_abort(scr, text::kNothingLoaded);
+            return kExitNotLoaded;
+        }
+        int start = start_answer.end == AnswerEnd::kTooLong ? -1 : parse_start_channel(start_answer.text);
         if (start < 0 || t.chosen + start - 1 > kLastChannel) {
             scr.clear();
             scr.stream("\n\n\n\n\n\n\t\t\tDATA OVERRUN");
             scr.stream("\n\n\n\n\n\n\n\t\t\tUNABLE TO LOAD MEMORY CHANNELS");
             scr.flush();
-            return kExitOk;
+            return kExitNotLoaded;
         }
         scr.clear();
         counter.tens = start / 10;
         counter.units = start % 10;
     }
 
-    // 4. The port and the power.
+    // 4. The port and the power.  Keys typed so far were answers or slips;
+    // none of them may reach the receiver.
+    kbd::discard_keys();
     Init();
     PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
     out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
@@ -308,8 +496,8 @@ int run_loader(const LoaderIo& io) {
     // 5. The channels.
     send_channels(t, counter, out);
 
-    // 6. The closing screen.
-    return close_loading(io, scr, out, t.chosen);
+    // 6. The closing screen, with the verification.
+    return close_loading(io, scr, out, t, counter);
 }
 
 }  // namespace chanload

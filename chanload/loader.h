@@ -1,12 +1,14 @@
 // The channel loader's whole run: the file prompt, reading and selecting,
-// the start channel, opening the port, sending every marked row into
-// consecutive memory channels, and the closing screen.
+// checking the marked rows, the start channel, opening the port, sending
+// every marked row into consecutive memory channels, reading them back to
+// verify them, and the closing screen.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
+#include "chanload/channel_reader.h"
 #include "chanload/port_output.h"
 
 namespace chanload {
@@ -18,13 +20,18 @@ struct LoaderIo {
     // Plain lines of every screen's texts (null: none).
     std::FILE* plain_out = nullptr;
     std::int64_t stall_limit_ms = kStallLimitMs;
+    // Read every loaded channel back and compare it with its row.
+    bool verify = true;
+    int record_timeout_ms = kRecordTimeoutMs;
 };
 
-// Exit codes: 0 on every path the operator was shown, also the three
-// failure screens; 1 when channels could not be sent and the closing
-// screen said so.
+// Exit codes: 0 when every channel was sent (and, verifying, holds what its
+// row asked for); 1 when nothing or not everything was loaded (a failure
+// screen, a cancel, a port that took nothing) or a channel differs or did
+// not answer.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNotSent = 1;
+inline constexpr int kExitNotLoaded = 1;
 
 int run_loader(const LoaderIo& io);
 

@@ -33,8 +33,13 @@ inline constexpr int kMode = 22, kBlanker = 24, kNotch = 26, kSynchro = 28;
 struct LogTables {
     std::array<Row, kMaxRows> data{};
     std::array<DbRow, kMaxChosen> db{};
+    std::array<int, kMaxChosen> db_line{};   // the file line (from 1) of each marked row
     int rows = 0;     // rows stored in `data`
     int chosen = 0;   // marked rows stored in `db`
+    // A Ctrl-Z ended the file in this line (0: none), and this many lines
+    // stood after it unread (padding made of Ctrl-Z alone is not a line).
+    int ctrl_z_line = 0;
+    int lines_after_ctrl_z = 0;
 };
 
 enum class ReadOutcome {
@@ -48,5 +53,26 @@ enum class ReadOutcome {
 // just before an LF is dropped (CR LF and LF files load the same) and a
 // Ctrl-Z ends the file.  Stops at once at the 501st row or the 101st mark.
 ReadOutcome read_log(std::FILE* f, LogTables& t);
+
+// What makes a marked row unfit to load.
+enum class RowFault {
+    kNone,
+    kTooShort,      // the row ends before column 53
+    kBadFrequency,  // columns 24-31 are not "dd.ddddd" or " d.ddddd"
+};
+
+struct RowCheck {
+    RowFault fault = RowFault::kNone;
+    int index = -1;   // in `db`
+    int line = 0;     // in the file, from 1
+};
+
+// The first marked row that cannot be loaded as it stands, checked in file
+// order; fault kNone when every row is fit.
+RowCheck check_marked_rows(const LogTables& t);
+
+// The frequency form of the log: two digits, or a blank and a digit, a
+// point, five digits.
+bool is_log_frequency(const char* eight);
 
 }  // namespace chanload

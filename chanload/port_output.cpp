@@ -48,7 +48,7 @@ bool PortOutput::put(char c) {
             break;
         }
         // Full: the pump drains the queue into the port meanwhile.
-        pump::wait();
+        pump::wait(kLineLookMs);
         watch();
     }
     return false;

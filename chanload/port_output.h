@@ -13,6 +13,10 @@ namespace chanload {
 // waiting for it (no CTS, a dead line).
 inline constexpr std::int64_t kStallLimitMs = 5000;
 
+// How long a wait for the line may sleep in the pump: the line's progress
+// is no event of its own, so the waits look again this often.
+inline constexpr int kLineLookMs = 10;
+
 // A byte counts as sent once it has left the kit's transmit queue and the
 // line has had the time to carry it at its character rate: a device may
 // take bytes into a buffer of its own faster than the line sends them, and

@@ -17,6 +17,7 @@ inline constexpr int kInputBar = 0xF0;    // black on light grey, blink bit set
 inline constexpr int kAlarm = 0x4F;       // bright white on red
 inline constexpr int kAlarmBlink = 0xCF;  // bright white on red, blinking
 inline constexpr int kAfterAbort = 0x1F;  // bright white on blue
+inline constexpr int kVerified = 0x2F;    // bright white on green
 inline constexpr int kNormal = 0x07;      // what the console shows as standard output
 }  // namespace attr
 
@@ -36,6 +37,8 @@ class Screen {
     void cursor(int col, int row);
     void attribute(int a);
     void normal();
+    // The attribute of the next text.
+    int current() const { return current_; }
     // A plain line only (scripts), nothing on the device.
     void plain_line(std::string_view s);
     // Ends the console stream's current plain line (before reading input).
@@ -58,6 +61,10 @@ inline constexpr std::string_view kTooManyRows =
     " PROGRAM TERMINATED DUE TO INPUT FILE HAVING MORE THAN 500 LINES ";
 inline constexpr std::string_view kTooManyMarks =
     " PROGRAM TERMINATED: MORE THAN 100 LINES ARE MARKED WITH A PLUS  ";
+inline constexpr std::string_view kNameTooLong = "  The file name is too long    ";
+inline constexpr std::string_view kNameRoom = "  (at most 60 characters fit)  ";
+inline constexpr std::string_view kNothingLoaded = "    Nothing was loaded         ";
+inline constexpr std::string_view kNameTooLongWarning = "THE NAME IS LONGER THAN 60 CHARACTERS: IT WILL NOT BE OPENED";
 inline constexpr std::string_view kLoading = "        THE MEMORY CHANNELS ARE BEING LOADED    ";
 inline constexpr std::string_view kPleaseWait = "    Please wait until the radio stops updating  ";
 inline constexpr std::string_view kPressKey = "          then PRESS ANY KEY TO CONTINUE.       ";

@@ -72,6 +72,22 @@ std::string channel_bytes(std::string_view freq8, int channel) {
 
 const std::string kPowerOn = "PO\r";
 
+// The verification after a load: each channel recalled and its record asked
+// for, then memory mode left.
+std::string check_bytes(int first, int count) {
+    std::string s;
+    for (int n = first; n < first + count; ++n)
+        s += "C" + std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)} + "\rRA\r";
+    return s + "F\r";
+}
+
+// Everything a load of `count` default lines from `first` sends.
+std::string loaded_bytes(int first, int count, std::string_view freq8 = "14.23000") {
+    std::string s = kPowerOn;
+    for (int n = first; n < first + count; ++n) s += channel_bytes(freq8, n);
+    return count ? s + check_bytes(first, count) : s;
+}
+
 r8sim::Setup default_setup_loaded() {
     r8sim::Setup s;
     s.freq_10hz = 1423000;
@@ -194,6 +210,11 @@ class LoaderRun : public ::testing::Test {
         return rc;
     }
 
+    // Keys typed 2 ms apart, so the screen is seen between them.
+    static void type_keys(const std::vector<std::uint16_t>& keys) {
+        for (std::uint16_t k : keys) kbd::script_key_after(2, k);
+    }
+
     // Lets the simulator take what is still on the line.
     void settle() {
         if (!sim_) return;
@@ -253,7 +274,7 @@ TEST_F(LoaderRun, FilePromptAtItsPositionsAndAttributes) {
 
 TEST_F(LoaderRun, MissingFileShowsTheAbortAndOpensNoPort) {
     start_sim();
-    EXPECT_EQ(run_keys({"no-such.log"}), kExitOk);
+    EXPECT_EQ(run_keys({"no-such.log"}), kExitNotLoaded);
     Frame f = grab();
     EXPECT_TRUE(f.shows(21, 12, text::kCannotOpen));
     EXPECT_TRUE(f.shows(21, 13, text::kAborted));
@@ -268,27 +289,121 @@ TEST_F(LoaderRun, MissingFileShowsTheAbortAndOpensNoPort) {
 TEST_F(LoaderRun, DirectoryIsAFileThatCannotBeOpened) {
     start_sim();
     std::filesystem::create_directory("logs");
-    EXPECT_EQ(run_script("logs\n"), kExitOk);
+    EXPECT_EQ(run_script("logs\n"), kExitNotLoaded);
     EXPECT_TRUE(grab().shows(21, 12, text::kCannotOpen));
     EXPECT_EQ(received(), "");
 }
 
-TEST_F(LoaderRun, LongFileNamesAreTakenUpToTheRowEndAndNoFurther) {
+TEST_F(LoaderRun, FileNamesUpToTheRowEndLoadAndLongerOnesAreRefused) {
     start_sim();
     std::string long_name(50, 'n');
     long_name += ".log";
     write_file(long_name, log_file(1, true));
     EXPECT_EQ(run_keys({long_name, "0"}), kExitOk);
-    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0));
+    EXPECT_EQ(received(), loaded_bytes(0, 1));
     EXPECT_TRUE(any_frame_shows(20, 15, long_name));
 
-    // Far more than fits: the name stops at the end of the row.
-    frames_.clear();
+    // Just what fits.
     sim_->clear_received();
-    std::string too_long(kNameChars, 'm');
-    write_file(too_long, log_file(1, true));
-    EXPECT_EQ(run_keys({too_long + std::string(200, 'z'), "3"}), kExitOk);
-    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 3));
+    std::string fits(kNameChars, 'm');
+    write_file(fits, log_file(1, true));
+    EXPECT_EQ(run_keys({fits, "3"}), kExitOk);
+    EXPECT_EQ(received(), loaded_bytes(3, 1));
+
+    // More than fits, while the first 60 characters name a file that
+    // exists: refused as a whole, never cut to that file.
+    for (std::size_t extra : {10u, 200u}) {
+        SCOPED_TRACE(extra);
+        frames_.clear();
+        sim_->clear_received();
+        kbd::clear_keys();
+        EXPECT_EQ(run_keys({fits + std::string(extra, 'z'), "3"}), kExitNotLoaded);
+        EXPECT_EQ(received(), "");
+        EXPECT_TRUE(any_frame_shows(11, 17, text::kNameTooLongWarning, attr::kAlarm));
+        Frame f = grab();
+        EXPECT_TRUE(f.shows(21, 12, text::kNameTooLong)) << f.at(1, 12, 80);
+        EXPECT_TRUE(f.shows(21, 13, text::kAborted));
+        EXPECT_TRUE(f.shows(21, 14, text::kNameRoom));
+    }
+
+    // Rubbed out again to what fits: the warning goes and the name opens.
+    frames_.clear();
+    kbd::clear_keys();
+    std::vector<std::uint16_t> keys;
+    for (char c : fits + "zz") keys.push_back(kbd::plain(c));
+    keys.push_back(kbd::kBackspace);
+    keys.push_back(kbd::kBackspace);
+    keys.push_back(kbd::kEnter);
+    for (char c : std::string("4")) keys.push_back(kbd::plain(c));
+    keys.push_back(kbd::kEnter);
+    type_keys(keys);
+    kbd::script_key_after(1000, kbd::plain('x'));
+    EXPECT_EQ(run_loader(LoaderIo{}), kExitOk);
+    settle();
+    EXPECT_TRUE(any_frame_shows(11, 17, text::kNameTooLongWarning, attr::kAlarm));
+    EXPECT_FALSE(grab().shows(11, 17, text::kNameTooLongWarning));
+    EXPECT_EQ(received(), loaded_bytes(4, 1));
+}
+
+// Characters beyond ASCII come from the keyboard in code page 437 and name
+// the file in UTF-8, as the terminal sent them.
+TEST_F(LoaderRun, TypedNameBeyondAsciiOpensTheFileOfThatName) {
+    start_sim();
+    write_file("caf\xC3\xA9 \xC2\xB0.log", log_file(1, true));
+    type_keys({kbd::plain('c'), kbd::plain('a'), kbd::plain('f'), 0x0082 /* e acute */, kbd::plain(' '),
+               0x00F8 /* degree */, kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'), kbd::kEnter,
+               kbd::plain('6'), kbd::kEnter});
+    kbd::script_key_after(1000, kbd::plain('x'));
+    EXPECT_EQ(run_loader(LoaderIo{}), kExitOk);
+    settle();
+    EXPECT_EQ(received(), loaded_bytes(6, 1));
+    // The bar shows the characters themselves.
+    EXPECT_TRUE(any_frame_shows(20, 15, "caf\x82 \xF8.log", attr::kInputBar));
+}
+
+// Esc or Ctrl-C at either prompt, or a script that ends before an answer:
+// nothing is opened or sent.
+TEST_F(LoaderRun, CancelAtEitherPromptSendsNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> keys;   // empty: the script below
+        const char* script;
+    };
+    const std::uint16_t ctrl_c = 0x2E03;
+    const Case cases[] = {
+        {"Esc at the file prompt", {kbd::plain('m'), kbd::kEsc}, nullptr},
+        {"Ctrl-C at the file prompt", {kbd::plain('m'), ctrl_c}, nullptr},
+        {"Esc at the start prompt",
+         {kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'), kbd::kEnter,
+          kbd::plain('1'), kbd::kEsc},
+         nullptr},
+        {"Ctrl-C at the start prompt",
+         {kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'), kbd::kEnter, ctrl_c},
+         nullptr},
+        {"script without any answer", {}, ""},
+        {"script without the start channel", {}, "m.log\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        kbd::clear_keys();
+        write_file("m.log", log_file(3, true));
+        int rc;
+        if (c.script) {
+            rc = run_script(c.script);
+        } else {
+            kbd::script_keys(c.keys);
+            rc = run_loader(LoaderIo{});
+            settle();
+        }
+        EXPECT_EQ(rc, kExitNotLoaded);
+        EXPECT_EQ(received(), "");
+        EXPECT_FALSE(ComIsOpen());
+        Frame f = grab();
+        EXPECT_TRUE(f.shows(21, 12, text::kNothingLoaded)) << f.at(1, 12, 80);
+        EXPECT_TRUE(f.shows(21, 13, text::kAborted));
+        EXPECT_EQ(f.attr_at(21, 13), attr::kAlarm);
+    }
 }
 
 TEST_F(LoaderRun, PortComesFromTheConfigurationFile) {
@@ -316,7 +431,7 @@ TEST_F(LoaderRun, PortComesFromTheConfigurationFile) {
         if (c.config) write_file("r8init.in1", std::string(c.config, c.config[0] ? 1 : 0));
         write_file("m.log", log_file(1, true));
         EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
-        EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0));
+        EXPECT_EQ(received(), loaded_bytes(0, 1));
     }
 }
 
@@ -360,7 +475,7 @@ TEST_F(LoaderRun, StartChannelsAndTheirRangeCheck) {
         start_sim();
         frames_.clear();
         write_file("m.log", log_file(c.marked, true) + log_file(3, false));
-        EXPECT_EQ(run_script("m.log\n" + c.start + "\n"), kExitOk);
+        EXPECT_EQ(run_script("m.log\n" + c.start + "\n"), c.first < 0 ? kExitNotLoaded : kExitOk);
         if (c.first < 0) {
             EXPECT_EQ(received(), "");
             Frame f = grab();
@@ -369,9 +484,7 @@ TEST_F(LoaderRun, StartChannelsAndTheirRangeCheck) {
             EXPECT_NE(plain_.find("DATA OVERRUN\nUNABLE TO LOAD MEMORY CHANNELS\n"), std::string::npos);
             continue;
         }
-        std::string want = kPowerOn;
-        for (int i = 0; i < c.marked; ++i) want += channel_bytes("14.23000", c.first + i);
-        EXPECT_EQ(received(), want);
+        EXPECT_EQ(received(), loaded_bytes(c.first, c.marked));
         for (int n = 0; n < r8sim::Receiver::kChannels; ++n) {
             bool loaded = n >= c.first && n < c.first + c.marked;
             EXPECT_EQ(rx().channel(n), loaded ? default_setup_loaded() : r8sim::Setup{}) << n;
@@ -383,9 +496,7 @@ TEST_F(LoaderRun, ExactlyHundredMarkedLinesSkipThePrompt) {
     start_sim();
     write_file("all.log", log_file(100, true) + log_file(150, false));
     EXPECT_EQ(run_keys({"all.log"}), kExitOk);
-    std::string want = kPowerOn;
-    for (int n = 0; n < 100; ++n) want += channel_bytes("14.23000", n);
-    EXPECT_EQ(received(), want);
+    EXPECT_EQ(received(), loaded_bytes(0, 100));
     for (int n = 0; n < 100; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
     // The file prompt stays in view up to the closing screen.
     for (const Frame& f : frames_) EXPECT_FALSE(f.shows(17, 8, "You have chosen"));
@@ -400,7 +511,7 @@ TEST_F(LoaderRun, FrequencyBelowTenMegahertzAndAnUnknownMode) {
     write_file("m.log", log_line(low) + "\r\n" + log_line(odd) + "\r\n");
     EXPECT_EQ(run_script("m.log\n10\n"), kExitOk);
     EXPECT_EQ(received(), kPowerOn + "F07.05000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r10\r" +
-                              "F14.23000VA\rA1\rG0\rAS\rW6\rM\rBF\rNF\rSF\rPR\r11\r");
+                              "F14.23000VA\rA1\rG0\rAS\rW6\rM\rBF\rNF\rSF\rPR\r11\r" + check_bytes(10, 2));
     EXPECT_EQ(rx().channel(10).freq_10hz, 705000u);
     EXPECT_EQ(rx().channel(10).mode, r8sim::Mode::usb);
     EXPECT_EQ(rx().channel(11).freq_10hz, 1423000u);
@@ -425,7 +536,7 @@ TEST_F(LoaderRun, CrLfAndLfFilesLoadTheSame) {
         for (int n = 40; n < 45; ++n) EXPECT_NE(rx().channel(n), r8sim::Setup{}) << n;
     }
     EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0].size(), kPowerOn.size() + 5 * 42);
+    EXPECT_EQ(results[0].size(), kPowerOn.size() + 5 * 42 + check_bytes(40, 5).size());
 }
 
 // ---------------------------------------------------------------- the three limits
@@ -446,10 +557,9 @@ TEST_F(LoaderRun, FileLimits) {
         start_sim();
         frames_.clear();
         write_file("m.log", c.content);
-        EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
+        EXPECT_EQ(run_script("m.log\n0\n"), c.banner.empty() ? kExitOk : kExitNotLoaded);
         if (c.banner.empty()) {
-            EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 0) + channel_bytes("14.23000", 1) +
-                                      channel_bytes("14.23000", 2));
+            EXPECT_EQ(received(), loaded_bytes(0, 3));
             continue;
         }
         EXPECT_EQ(received(), "");
@@ -520,57 +630,53 @@ TEST_F(LoaderRun, KeyInTheMiddleOfPacedLoadingLosesNothing) {
     write_file("all.log", log_file(100, true));
     // 4,203 bytes take about 4.4 s at 960 characters a second: the key comes at 1 s.
     EXPECT_EQ(run_keys({"all.log"}, 1000), kExitOk);
-    std::string want = kPowerOn;
-    for (int n = 0; n < 100; ++n) want += channel_bytes("14.23000", n);
-    EXPECT_EQ(received(), want);
+    EXPECT_EQ(received(), loaded_bytes(0, 100));
     for (int n = 0; n < 100; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
     // The key came while bytes were still leaving.
     EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
 }
 
-// A key typed while the channels go out: forwarded to the receiver at the
-// start of a channel once the receiver has sent something, as one byte.
-TEST_F(LoaderRun, KeyDuringLoadingIsPassedThroughAtAChannelStart) {
-    start_sim();
-    write_file("m.log", log_file(5, true));
-    kbd::script_keys({kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'),
-                      kbd::kEnter, kbd::plain('0'), kbd::kEnter, kbd::plain('k')});
-    kbd::script_key_after(1000, kbd::plain('x'));
-    LoaderIo io;
-    EXPECT_EQ(run_loader(io), kExitOk);
-    settle();
-    std::vector<std::string> channels;
-    for (int n = 0; n < 5; ++n) channels.push_back(channel_bytes("14.23000", n));
-    bool found = false;
-    for (int j = 0; j < 5 && !found; ++j) {
-        std::string want = kPowerOn;
-        for (int n = 0; n < 5; ++n) want += (n == j ? "k" : "") + channels[static_cast<std::size_t>(n)];
-        found = received() == want;
+// Keys never reach the receiver: not those typed ahead before the port
+// opens, not those typed while the channels go out (a key's byte would run
+// into the next command and spoil a channel), whether or not the receiver
+// has answered anything.
+TEST_F(LoaderRun, KeysNeverReachTheReceiver) {
+    struct Case {
+        const char* what;
+        bool acks;
+        int marked;
+        std::vector<std::uint16_t> after_name;   // typed straight after the file name's Enter
+    };
+    const Case cases[] = {
+        {"a key while loading", true, 5, {kbd::plain('0'), kbd::kEnter, kbd::plain('k')}},
+        {"a key while loading, nothing received", false, 5, {kbd::plain('0'), kbd::kEnter, kbd::plain('k')}},
+        // No start prompt with 100 rows: "0" Enter are strays typed ahead.
+        {"100 rows, 0 Enter typed ahead", true, 100, {kbd::plain('0'), kbd::kEnter}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim({.acks = c.acks});
+        kbd::clear_keys();
+        write_file("m.log", log_file(c.marked, true));
+        std::vector<std::uint16_t> keys{kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'),
+                                        kbd::plain('g'), kbd::kEnter};
+        keys.insert(keys.end(), c.after_name.begin(), c.after_name.end());
+        kbd::script_keys(keys);
+        kbd::script_key_after(6000, kbd::plain('x'));
+        EXPECT_EQ(run_loader(LoaderIo{}), kExitOk);
+        settle();
+        EXPECT_EQ(received(), loaded_bytes(0, c.marked));
+        for (int n = 0; n < c.marked; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
+        EXPECT_TRUE(any_frame_has(24, std::to_string(c.marked) + " OF " + std::to_string(c.marked) +
+                                          " CHANNELS VERIFIED"));
     }
-    EXPECT_TRUE(found) << received();
-}
-
-// Without anything received no key is looked at: the key stays for the
-// closing screen, which it ends.
-TEST_F(LoaderRun, KeyIsNotLookedAtWhileNothingWasReceived) {
-    start_sim({.acks = false});
-    write_file("m.log", log_file(5, true));
-    kbd::script_keys({kbd::plain('m'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'), kbd::plain('g'),
-                      kbd::kEnter, kbd::plain('0'), kbd::kEnter, kbd::plain('k')});
-    LoaderIo io;
-    EXPECT_EQ(run_loader(io), kExitOk);
-    settle();
-    std::string want = kPowerOn;
-    for (int n = 0; n < 5; ++n) want += channel_bytes("14.23000", n);
-    EXPECT_EQ(received(), want);
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(rx().channel(n), default_setup_loaded()) << n;
 }
 
 TEST_F(LoaderRun, ScriptRunWritesPlainLinesAndNeedsNoKey) {
     start_sim();
     write_file("m.log", log_file(2, true));
     EXPECT_EQ(run_script("m.log\n7\n"), kExitOk);
-    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 7) + channel_bytes("14.23000", 8));
+    EXPECT_EQ(received(), loaded_bytes(7, 2));
     EXPECT_EQ(plain_,
               "ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:\n"
               "(Do not exceed 31 charecters total)\n"
@@ -581,14 +687,16 @@ TEST_F(LoaderRun, ScriptRunWritesPlainLinesAndNeedsNoKey) {
               "Please wait until the radio stops updating\n"
               "then PRESS ANY KEY TO CONTINUE.\n"
               "Sending the last commands, please wait ...\n"
-              "2 of 2 channels sent\n");
+              "2 of 2 channels sent\n"
+              "Reading the channels back ...\n"
+              "2 OF 2 CHANNELS VERIFIED\n");
 }
 
 TEST_F(LoaderRun, ScriptLinesWithCrLfEnds) {
     start_sim();
     write_file("m.log", log_file(1, true));
     EXPECT_EQ(run_script("m.log\r\n5\r\n"), kExitOk);
-    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 5));
+    EXPECT_EQ(received(), loaded_bytes(5, 1));
 }
 
 TEST_F(LoaderRun, PortThatCannotBeOpenedIsReported) {
@@ -639,7 +747,8 @@ TEST_F(LoaderRun, PortThatStopsAfterTheKeyIsReportedBeforeTheEnd) {
     pump::advance_ms(3000);
     EXPECT_FALSE(kbd::key_waiting());
     EXPECT_TRUE(any_frame_has(19, "60 OF 60 CHANNELS WERE NOT SENT", attr::kAlarm));
-    EXPECT_TRUE(grab().blank());
+    // The failure stays on the last screen, for the terminal to keep.
+    EXPECT_NE(grab().at(16, 18, 48).find("THE PORT TOOK NO BYTES FOR 5 SECONDS"), std::string::npos);
 }
 
 TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
@@ -650,7 +759,7 @@ TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
     EXPECT_EQ(run_keys({"m.log", "0"}, 8000), kExitNotSent);
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
-    EXPECT_TRUE(grab().blank());
+    EXPECT_NE(grab().at(16, 19, 48).find("3 OF 3 CHANNELS WERE NOT SENT"), std::string::npos);
 }
 
 }  // namespace

@@ -76,15 +76,52 @@ TEST_F(ChanloadProgram, ExitsWithOneWhenThePortTookNothing) {
         << out;
 }
 
-TEST_F(ChanloadProgram, FailureScreensEndWithZero) {
+// Nothing loaded: exit code 1, and the screen's words on standard output.
+TEST_F(ChanloadProgram, FailureScreensEndWithOne) {
     write("answers", "missing.log\n");
-    EXPECT_EQ(run(std::string(CHANLOAD_PROGRAM) + " < answers"), 0);
+    EXPECT_EQ(run(std::string(CHANLOAD_PROGRAM) + " < answers"), 1);
     EXPECT_NE(file("out.txt").find("Cannot open the file\nPROGRAM ABORTED NORMALLY\n"), std::string::npos);
 
     write("m.log", chanload_test::log_file(3, true));
     write("answers", "m.log\n98\n");
-    EXPECT_EQ(run(std::string(CHANLOAD_PROGRAM) + " < answers"), 0);
+    EXPECT_EQ(run(std::string(CHANLOAD_PROGRAM) + " < answers"), 1);
     EXPECT_NE(file("out.txt").find("DATA OVERRUN\nUNABLE TO LOAD MEMORY CHANNELS\n"), std::string::npos);
+
+    // The answers end before the start channel: no load at channel 00.
+    write("answers", "m.log\n");
+    EXPECT_EQ(run(std::string(R8SIM_PROGRAM) + " --channels ch.txt -- " + CHANLOAD_PROGRAM + " < answers"), 1);
+    EXPECT_NE(file("out.txt").find("Nothing was loaded\nPROGRAM ABORTED NORMALLY\n"), std::string::npos);
+    EXPECT_EQ(file("ch.txt").find("00 14.23000"), std::string::npos) << file("ch.txt");
+}
+
+TEST_F(ChanloadProgram, CommandLine) {
+    struct Case {
+        const char* args;
+        int rc;
+        const char* out;   // in standard output
+        const char* err;   // in standard error
+    };
+    const Case cases[] = {
+        {"--help", 0, "--backup FILE", ""},
+        {"--help", 0, "--no-verify", ""},
+        {"--version", 0, "chanload (KORVANE) ", ""},
+        {"--bogus", 2, "", "usage: chanload [--no-verify] | --backup FILE [--force] | --help | --version\n"},
+        {"extra", 2, "", "unknown argument: extra"},
+        {"--help --version", 2, "", "usage: chanload"},
+        {"--backup", 2, "", "--backup needs a file name"},
+        {"--backup --force", 2, "", "--backup needs a file name"},
+        {"--force", 2, "", "--force goes with --backup"},
+        {"--backup b.log --no-verify", 2, "", "usage: chanload"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(std::string(CHANLOAD_PROGRAM) + " " + c.args + " < /dev/null"), c.rc);
+        EXPECT_NE(file("out.txt").find(c.out), std::string::npos) << file("out.txt");
+        EXPECT_NE(file("err.txt").find(c.err), std::string::npos) << file("err.txt");
+    }
+    EXPECT_EQ(run("KORVANE_DISPLAY=plasma " + std::string(CHANLOAD_PROGRAM) + " < /dev/null"), 2);
+    EXPECT_NE(file("err.txt").find("KORVANE_DISPLAY=plasma is no display"), std::string::npos) << file("err.txt");
+    EXPECT_EQ(file("out.txt"), "");
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+// Reading channels 00-99 into a marked log file.
+#include "chanload/backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "chanload/log_file.h"
+#include "chanload/screens.h"
+#include "link/commands.h"
+#include "link/port_table.h"
+#include "link/status_record.h"
+#include "pc/console.h"
+#include "pump/pump.h"
+#include "serial/cport.h"
+#include "serial/line_settings.h"
+
+namespace chanload {
+
+namespace {
+
+constexpr int kChannels = 100;
+constexpr int kMemoLength = 26;
+constexpr int kColumn = 16;
+constexpr int kWidth = 48;
+constexpr char kBarDone = static_cast<char>(0xDB);
+constexpr char kBarToDo = static_cast<char>(0xB0);
+
+std::string centred(std::string s, std::size_t width) {
+    if (s.size() > width) s.resize(width);
+    std::size_t left = (width - s.size()) / 2;
+    return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
+}
+
+bool write_all(int fd, const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+LogStamp stamp_now() {
+    dosdate_t d{};
+    dostime_t t{};
+    get_date(&d);
+    get_time(&t);
+    return {d.month, d.day, d.year, t.hour, t.minute, t.second};
+}
+
+bool usable_for_backup(const ChannelAnswer& a) {
+    return a.answered && !a.other_channel() && a.record.size() >= 20 && is_log_frequency(a.record.data() + 11);
+}
+
+std::string backup_line(const ChannelAnswer& a, const LogStamp& when) {
+    const r8::StatusRecord& r = a.status;
+    const auto bw = r8::log_bandwidth(r.bandwidth);
+    char line[128];
+    std::snprintf(line, sizeof line, "%02d-%02d-%04d %02d:%02d:%02d %c%c%c%.10s %c %c %c %c %c.%c %c %c %c %c ",
+                  when.month, when.day, when.year, when.hour, when.minute, when.second, r.channel[0],
+                  r.channel[1], kMark, r.frequency.data(), r8::log_letter(r.vfo), r8::log_letter(r.antenna),
+                  r8::log_letter(r.gain), r8::log_letter(r.agc), bw[0], bw[1], r8::log_letter(r.mode),
+                  r8::log_letter(r.blanker), r8::log_letter(r.notch), r8::log_letter(r.synchro));
+    std::string out(line);
+    char memo[16];
+    std::snprintf(memo, sizeof memo, "CHANNEL %02d", a.channel);
+    std::string m(memo);
+    m.resize(kMemoLength, ' ');
+    // A control character in the record would break the fixed columns.
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out + m;
+}
+
+BackupWrite write_backup_file(const std::string& path, const std::string& content, bool force, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!force && fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+        why = path + " exists (--force replaces it)";
+        return BackupWrite::kExists;
+    }
+    fs::path target(path);
+    fs::path dir = target.parent_path();
+    std::string tmp = (dir.empty() ? fs::path(".") : dir) / ("." + target.filename().string() + ".XXXXXX");
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        why = error_text("cannot create a file beside " + path);
+        return BackupWrite::kFailed;
+    }
+    // mkstemp makes the file private; a log file is as any other new file.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, content) && fsync(fd) == 0;
+    if (!ok) why = error_text("writing " + tmp + " failed");
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = error_text("writing " + tmp + " failed");
+    }
+    if (ok) {
+        if (force) {
+            if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+                ok = false;
+                why = error_text("cannot rename " + tmp + " to " + path);
+            }
+        } else if (::link(tmp.c_str(), path.c_str()) != 0) {
+            // Linking never replaces: a file made meanwhile stays.
+            ok = false;
+            if (errno == EEXIST) {
+                why = path + " exists (--force replaces it)";
+                ::unlink(tmp.c_str());
+                return BackupWrite::kExists;
+            }
+            why = error_text("cannot create " + path);
+        }
+    }
+    ::unlink(tmp.c_str());
+    return ok ? BackupWrite::kWritten : BackupWrite::kFailed;
+}
+
+int run_backup(const BackupIo& io) {
+    Screen scr(io.plain_out);
+    const bool to_stdout = io.path == "-";
+    const std::string shown_name = to_stdout ? "STANDARD OUTPUT" : io.path;
+    scr.clear();
+    scr.text(kColumn, 11, attr::kAlarmBlink, centred("THE MEMORY CHANNELS ARE BEING READ", kWidth));
+    scr.text(kColumn, 12, attr::kAlarm, centred("into " + shown_name, kWidth));
+    scr.text(kColumn, 13, attr::kAlarm, centred("Please wait until all 100 have been read", kWidth));
+
+    auto result = [&](int attribute, const std::string& first, const std::string& second) {
+        scr.text(kColumn, 18, attribute, centred(first, kWidth));
+        if (!second.empty()) scr.text(kColumn, 19, attribute, centred(second, kWidth));
+        scr.cursor(1, 1);
+    };
+    std::string why;
+    if (!to_stdout && !io.force) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(io.path, ec).type() != std::filesystem::file_type::not_found) {
+            result(attr::kAlarm, "THE FILE EXISTS: NOTHING WAS READ", "--force replaces it");
+            return 1;
+        }
+    }
+
+    r8::indx.com = r8::read_port_index();
+    r8::open_port(r8::indx.com, true);
+    PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
+    out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
+
+    std::vector<int> channels;
+    for (int n = 0; n < kChannels; ++n) channels.push_back(n);
+    ReadOptions ro;
+    ro.timeout_ms = io.record_timeout_ms;
+    ro.progress = [&](int n) {
+        int cells = n * kWidth / kChannels;
+        std::string bar(static_cast<std::size_t>(cells), kBarDone);
+        bar.append(static_cast<std::size_t>(kWidth - cells), kBarToDo);
+        scr.text_quiet(kColumn, 15, attr::kPrompt, bar);
+        std::string count = std::to_string(n) + " of 100 channels read";
+        scr.text_quiet(kColumn, 16, attr::kPrompt, centred(count, kWidth));
+        if (n % 10 == 0) scr.plain_line(count);
+    };
+    ro.progress(0);
+    const std::vector<ChannelAnswer> answers = read_channels(out, channels, ro);
+    while (!out.drained() && !out.stalled() && !out.port_failed()) {
+        pump::wait(kLineLookMs);
+        out.watch();
+    }
+    ComFlushRx();
+    if (!out.drained()) ComFlushTx();
+    ComClose();
+
+    std::string missing;
+    int unanswered = 0;
+    for (const ChannelAnswer& a : answers) {
+        if (usable_for_backup(a)) continue;
+        ++unanswered;
+        char nn[4];
+        std::snprintf(nn, sizeof nn, "%02d", a.channel);
+        if (missing.size() < 30) missing += (missing.empty() ? "" : " ") + std::string(nn);
+        else if (missing.back() != '.') missing += " ...";
+    }
+    if (out.port_failed() || out.stalled()) {
+        result(attr::kAlarm, out.port_failed() ? "THE SERIAL PORT COULD NOT BE USED" : "THE PORT TOOK NO BYTES",
+               "NO BACKUP WAS WRITTEN");
+        return 1;
+    }
+    if (unanswered > 0) {
+        result(attr::kAlarm,
+               std::to_string(unanswered) + (unanswered == 1 ? " CHANNEL" : " CHANNELS") +
+                   " DID NOT ANSWER: NO BACKUP WAS WRITTEN",
+               "NOT ANSWERED: " + missing);
+        return 1;
+    }
+
+    const LogStamp when = io.stamp ? *io.stamp : stamp_now();
+    std::string content;
+    for (const ChannelAnswer& a : answers) content += backup_line(a, when) + "\r\n";
+    if (to_stdout) {
+        bool ok = std::fwrite(content.data(), 1, content.size(), io.data_out) == content.size() &&
+                  std::fflush(io.data_out) == 0;
+        if (!ok) {
+            result(attr::kAlarm, "WRITING THE BACKUP FAILED", "");
+            return 1;
+        }
+    } else {
+        switch (write_backup_file(io.path, content, io.force, why)) {
+        case BackupWrite::kWritten: break;
+        case BackupWrite::kExists: result(attr::kAlarm, "THE FILE EXISTS: NO BACKUP WAS WRITTEN", "--force replaces it"); return 1;
+        case BackupWrite::kFailed: result(attr::kAlarm, "NO BACKUP WAS WRITTEN", why); return 1;
+        }
+    }
+    result(attr::kVerified, "100 CHANNELS WRITTEN TO " + shown_name, "");
+    return 0;
+}
+
+}  // namespace chanload

@@ -1,0 +1,96 @@
+// Recalling channels and taking their records, a few requests ahead.
+#include "chanload/channel_reader.h"
+
+#include <algorithm>
+
+#include "link/commands.h"
+#include "link/receive_queue.h"
+#include "pump/pump.h"
+
+namespace chanload {
+
+namespace {
+
+// Requests sent ahead of the answers: enough that the next request has
+// arrived while a record is still coming in, so the answers follow each
+// other without a gap.
+constexpr std::size_t kAhead = 4;
+
+char digit(int d) { return static_cast<char>('0' + d); }
+
+bool names_channel(const std::string& record, int channel) {
+    return record.size() >= 3 && record[1] == digit(channel / 10) && record[2] == digit(channel % 10);
+}
+
+}  // namespace
+
+bool ChannelAnswer::other_channel() const { return answered && !names_channel(record, channel); }
+
+std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>& channels, const ReadOptions& o) {
+    const std::size_t n = channels.size();
+    std::vector<ChannelAnswer> answers(n);
+    std::vector<std::uint64_t> request_end(n, 0);   // out.wanted() after each request
+    for (std::size_t i = 0; i < n; ++i) answers[i].channel = channels[i];
+
+    std::size_t sent = 0, settled = 0;
+    // When the oldest open request had left the port and was the oldest:
+    // its answer is due from then on.
+    std::int64_t due_since = -1;
+    auto settle_up_to = [&](std::size_t end) {
+        while (settled < end) {
+            ++settled;
+            due_since = -1;
+            if (o.progress) o.progress(static_cast<int>(settled));
+        }
+    };
+
+    // Acknowledgements of what went before are no records.
+    r8::rx_flush();
+    while (settled < n) {
+        while (sent < n && sent < settled + kAhead) {
+            const int ch = channels[sent];
+            out.put(r8::cmd::recall(digit(ch / 10), digit(ch % 10)).text());
+            out.put(r8::cmd::kStatusRequest.text());
+            request_end[sent++] = out.wanted();
+        }
+        if (out.stalled() || out.port_failed()) break;
+
+        char buf[r8::kStatusBufferSize] = {};
+        const r8::LineTaken taken = r8::take_status_line(buf);
+        if (taken == r8::LineTaken::kRecord) {
+            std::string text(buf);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            // A record naming a later open request means the ones before it
+            // went unanswered; one naming none answers the oldest.
+            std::size_t k = settled;
+            for (std::size_t j = settled; j < sent; ++j) {
+                if (names_channel(text, channels[j])) {
+                    k = j;
+                    break;
+                }
+            }
+            answers[k].answered = true;
+            answers[k].status = r8::decode_status(text);
+            answers[k].record = std::move(text);
+            settle_up_to(k + 1);
+            continue;
+        }
+        if (taken == r8::LineTaken::kShortLine) continue;
+
+        out.watch();
+        const std::int64_t now = pump::now_ms();
+        if (due_since < 0 && out.sent() >= request_end[settled]) due_since = now;
+        if (due_since >= 0 && now - due_since >= o.timeout_ms) {
+            settle_up_to(settled + 1);
+            continue;
+        }
+        const std::int64_t left = due_since >= 0 ? o.timeout_ms - (now - due_since) : 10;
+        pump::wait(static_cast<int>(std::clamp<std::int64_t>(left, 1, 10)));
+    }
+    // The port gave up: whatever is still open stays unanswered.
+    while (settled < n) settle_up_to(settled + 1);
+    out.put(r8::cmd::kLeaveMemory.text());
+    return answers;
+}
+
+}  // namespace chanload

@@ -1,0 +1,42 @@
+// Reading memory channels back from the receiver: each channel is recalled
+// and its status record asked for ("C" d d CR, "RA" CR, as memory mode
+// does), a few requests ahead of the answers so the line stays busy both
+// ways, and every record is matched to its channel by the channel number
+// it carries.  A channel whose record does not come in time counts as not
+// answered and the reading goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chanload/port_output.h"
+#include "link/status_record.h"
+
+namespace chanload {
+
+inline constexpr int kRecordTimeoutMs = 1000;
+
+struct ChannelAnswer {
+    int channel = 0;
+    bool answered = false;
+    std::string record;         // the record as received, 23 characters at most
+    r8::StatusRecord status;    // r8::decode_status(record)
+    // The record names another channel (the recall was not taken).
+    bool other_channel() const;
+};
+
+struct ReadOptions {
+    int timeout_ms = kRecordTimeoutMs;
+    // Called after each channel is settled, with how many are.
+    std::function<void(int settled)> progress;
+};
+
+// Reads the channels (0-99) in order through `out`, then leaves memory
+// mode ("F" CR).  Stops early only when the port gives up (the channels
+// left count as not answered).
+std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>& channels,
+                                         const ReadOptions& o = {});
+
+}  // namespace chanload

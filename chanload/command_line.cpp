@@ -1,0 +1,66 @@
+// Reading chanload's options.
+#include "chanload/command_line.h"
+
+#include <string_view>
+
+namespace chanload {
+
+const char* const kUsageText =
+    "usage: chanload [--no-verify] | --backup FILE [--force] | --help | --version\n";
+
+const char* const kHelpText =
+    "chanload: loads the lines of a station-log file marked with \"+\" (column 22, from 0)\n"
+    "into consecutive memory channels of a Drake R8 receiver, then reads every loaded\n"
+    "channel back and compares it with its line.\n"
+    "\n"
+    "  chanload                  asks for the file and the first channel, loads, verifies\n"
+    "  chanload --no-verify      the same without reading the channels back\n"
+    "  chanload --backup FILE    writes channels 00-99 to FILE as 100 marked log lines\n"
+    "                            (\"-\": standard output); loading FILE restores them\n"
+    "  chanload --backup FILE --force\n"
+    "                            the same, replacing FILE if it exists\n"
+    "  chanload --help | --version\n"
+    "\n"
+    "Standard input not a terminal: the file name and the first channel are read from it,\n"
+    "one line each; standard output not a terminal: the screens go out as plain lines.\n"
+    "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); r8init.in1 in the current\n"
+    "directory names the port (COM1 without it).  Exit codes: 0 loaded (and verified),\n"
+    "1 nothing or not everything loaded, a channel differs or did not answer, 2 usage.\n";
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine cl;
+    auto refuse = [&cl](std::string why) {
+        cl.action = Action::kUsage;
+        cl.problem = std::move(why);
+        return cl;
+    };
+    bool backup = false, no_verify = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if ((a == "--help" || a == "--version") && argc == 2) {
+            cl.action = a == "--help" ? Action::kHelp : Action::kVersion;
+            return cl;
+        }
+        if (a == "--no-verify" && !no_verify) {
+            no_verify = true;
+        } else if (a == "--force" && !cl.force) {
+            cl.force = true;
+        } else if (a == "--backup" && !backup) {
+            if (i + 1 >= argc) return refuse("--backup needs a file name");
+            backup = true;
+            cl.backup_path = argv[++i];
+            // An option there is a forgotten name ("./--x" names such a file).
+            if (cl.backup_path.empty() || cl.backup_path.starts_with("--"))
+                return refuse("--backup needs a file name");
+        } else {
+            return refuse("unknown argument: " + std::string(a));
+        }
+    }
+    if (backup && no_verify) return refuse("--no-verify goes with a load, not with --backup");
+    if (cl.force && !backup) return refuse("--force goes with --backup");
+    cl.verify = !no_verify;
+    if (backup) cl.action = Action::kBackup;
+    return cl;
+}
+
+}  // namespace chanload
