@@ -13,9 +13,9 @@
 
 namespace winlib::cell_kit {
 
-// Attribute byte: background * 16 + foreground, kept in one byte.  A sum,
-// not an OR: a foreground with a blink bit on a bright background carries
-// into nothing, as every writer of the library has always packed it.
+// Attribute byte: background * 16 + foreground, kept in one byte.  Every
+// writer packs it so, clear_box too: where the two overlap (a foreground
+// past 15, a blink bit on both sides) the sum carries, an OR would not.
 constexpr std::uint8_t attribute(int fc, int bc) { return static_cast<std::uint8_t>(((bc << 4) + fc) & 0xFF); }
 
 // A cell from an attribute byte and a character.

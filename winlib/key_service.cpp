@@ -47,8 +47,8 @@ int clear_kbd() {
     return 0;
 }
 
-// Standard input feeds the BIOS type-ahead buffer here, so its key-waiting
-// test is the BIOS peek (which lets the pump sleep when nothing waits).
+// The terminal's keys reach the BIOS type-ahead buffer (pc/keyboard.h), so
+// the test for a waiting key is the BIOS peek.
 int inkey() {
     if (!key_ready()) return -1;
     return bios_key(0);

@@ -1,7 +1,8 @@
 // Key words through the BIOS keyboard service (interrupt 16h): reading,
 // peeking, the shift state.  A key word is scan code high, character low.
-// Only the calls that take a key (bios_key(0), inkey with a key waiting,
-// get_key) wait in the pump; the peeks return at once.
+// The calls that take a key (bios_key(0), get_key, return_keyinfo) wait
+// in the pump until one comes; a peek (bios_key(1), key_ready, inkey) with
+// nothing waiting lets the pump sleep until its next event, then answers.
 #pragma once
 
 namespace winlib {

@@ -136,7 +136,7 @@ extern startup_config startup;
 
 // Output paths: BIOS character services, or retrace-synchronised stores
 // (for a CGA), or plain stores.  Set by the application; write_cells
-// (cell_output.h) is the one reader that acts on them.
+// (cell_output.h) alone picks the path by them.
 extern int BIOS;
 extern int SNOW;
 
