@@ -58,6 +58,7 @@ int trace_line(FILE* f, std::int64_t ms, const char* dir, std::string_view bytes
     errno = 0;
     std::fprintf(f, "%8lld.%03lld %s \"%s\"\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
                  dir, shown.c_str());
+    std::fflush(f);  // a line at a time, so a failed write shows at once
     return std::ferror(f) ? (errno ? errno : EIO) : 0;
 }
 

@@ -281,6 +281,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         setvbuf(trace, nullptr, _IOLBF, 0);
+        // A first line now, so that a trace that cannot be written stops
+        // r8sim before COMMAND runs.
+        if (std::fputs("# seconds since the start, in or out, the bytes\n", trace) < 0 || std::fflush(trace) != 0) {
+            std::fprintf(stderr, "r8sim: cannot write the trace to %s: %s\n", a.trace_path.c_str(), std::strerror(errno));
+            std::fclose(trace);
+            return 2;
+        }
         a.opt.trace = trace;
     }
 

@@ -1,6 +1,7 @@
 // The simulator on a pty against the real serial kit, in one process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,23 @@ TEST_F(SimLink, TraceRecordsBothDirectionsWithTimes) {
     EXPECT_NE(text.find("in  \"ID\\r\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("out \"R8\\r\\n\"\n"), std::string::npos) << text;
     EXPECT_EQ(text.find(".") , 8u) << "seconds and milliseconds since the start";
+}
+
+TEST_F(SimLink, TraceThatCannotBeWrittenIsReportedAndStops) {
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    {
+        r8sim::PtySim sim({.trace = full});
+        open(sim);
+        EXPECT_EQ(sim.trace_error(), 0);
+        send("ID\r");
+        ASSERT_TRUE(pump_until([] { return ComLenRx() >= 4; }));
+        EXPECT_EQ(sim.trace_error(), ENOSPC);
+        send("ID\r");
+        ASSERT_TRUE(pump_until([] { return ComLenRx() >= 8; })) << "the line goes on without its trace";
+        EXPECT_EQ(sim.trace_error(), ENOSPC);
+    }
+    std::fclose(full);
 }
 
 // With pacing, 960 characters a second each way: the program's own

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,10 +46,51 @@ std::string temp_path(const char* stem) {
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Waits for something another process does, up to a bound.
+bool wait_for(const std::function<bool()>& done, int seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Starts r8sim with the arguments, its standard input and error on /dev/null.
+pid_t spawn_r8sim(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(R8SIM_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(R8SIM_PROGRAM, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Reads from fd until what came ends with the wanted text (or 2 s pass
+// without a byte).
+std::string read_until(int fd, const std::string& end) {
+    std::string got;
+    while (!got.ends_with(end)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) break;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
 }
 
 TEST(R8simProgram, ScriptSendsRaAndReadsTheTwentyFiveCharacterAnswer) {
@@ -69,9 +114,9 @@ TEST(R8simProgram, ChannelsAreLoadedAndSavedAsText) {
         out << "07 03.50000 M4 W1 AF G+ BN VB AC NO SO\n";
     }
     const Outcome r = r8sim("--channels '" + file + R"(' -- sh -c 'exec 3<>"$KORVANE_COM1";
-        printf "C07\rRF\r" >&3; head -c 17 <&3; printf "M2\rPR\r08\r" >&3; head -c 3 <&3 >/dev/null')");
+        printf "C07\rRF\r" >&3; head -c 18 <&3; printf "M2\rPR\r08\r" >&3; head -c 3 <&3 >/dev/null')");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "\r\n  3.50000 mHz\r\n");
+    EXPECT_EQ(r.out, "\r\n\n  3.50000 mHz\r\n");
     const std::string saved = read_file(file);
     EXPECT_NE(saved.find("07 03.50000 M4 W1 AF G+ BN VB AC NO SO\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("08 03.50000 M2 W1 AF G+ BN VB AC NO SO\n"), std::string::npos) << saved;
@@ -118,6 +163,133 @@ TEST(R8simProgram, BadUsageAndHelp) {
     const Outcome help = r8sim("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--link PATH"), std::string::npos);
+}
+
+// Each bad value is refused with a message naming the option, exit 2.
+TEST(R8simProgram, BadOptionValuesAreRefusedWithAMessage) {
+    const struct {
+        const char* args;
+        const char* option;
+    } kBad[] = {
+        {"--noise nan", "--noise"},      {"--noise inf", "--noise"},      {"--noise -0", "--noise"},
+        {"--noise ' .5'", "--noise"},    {"--noise 0x1", "--noise"},      {"--noise 1e-1", "--noise"},
+        {"--noise 1.5", "--noise"},      {"--noise .", "--noise"},        {"--noise", "--noise"},
+        {"--seed nan", "--seed"},        {"--seed -1", "--seed"},         {"--seed 4294967296", "--seed"},
+        {"--seed 1.5", "--seed"},        {"--seed ''", "--seed"},         {"--seed ' 1'", "--seed"},
+        {"--refuse 0", "--refuse"},      {"--refuse x", "--refuse"},      {"--refuse", "--refuse"},
+        {"--bad-store 100", "--bad-store"}, {"--bad-store -1", "--bad-store"},
+        {"--silent-recall 1x", "--silent-recall"}, {"--silent-recall", "--silent-recall"},
+    };
+    for (const auto& bad : kBad) {
+        const std::string args = std::string(bad.args) + (std::string(bad.args).find(' ') == std::string::npos ? "" : " -- true");
+        const Outcome r = r8sim(args + " 2>&1");
+        EXPECT_EQ(r.status, 2) << bad.args;
+        EXPECT_TRUE(r.out.starts_with("r8sim: " + std::string(bad.option))) << bad.args << ": " << r.out;
+    }
+    EXPECT_EQ(r8sim("--noise .5 --seed 4294967295 --refuse 3 --refuse 9 --bad-store 07 --silent-recall 99 "
+                    "--signal -- true 2>&1").status, 0);
+    EXPECT_EQ(r8sim("--noise 0 --noise 1 --noise 0.25 --seed 0 -- true 2>&1").status, 0);
+}
+
+TEST(R8simProgram, HelpNamesEveryOption) {
+    const Outcome help = r8sim("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--no-ack", "--paced", "--trace FILE", "--noise P", "--seed N", "--signal",
+                               "--channels FILE", "--refuse N", "--bad-store NN", "--silent-recall NN", "--link PATH"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(R8simProgram, FaultAndSignalOptionsReachTheReceiver) {
+    // M2 (the 2nd command) is refused, the store into 07 keeps 7.25100, 08
+    // answers no status request, and a signal is everywhere.
+    const Outcome r = r8sim(R"(--refuse 2 --bad-store 07 --silent-recall 08 --signal -- sh -c 'exec 3<>"$KORVANE_COM1";
+        printf "M1\rM2\rRM\rF07.25000 \rPR\r07\rC07\rRF\rC08\rRA\rID\r" >&3; head -c 38 <&3')");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\n\r300<8\r\n\r\n\r\n\r\n\n  7.25100#mHz\r\n\r\n\nR8\r\n");
+}
+
+TEST(R8simProgram, TraceThatCannotBeWrittenIsAnError) {
+    Outcome r = r8sim("--trace /dev/full -- echo COMMAND 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "r8sim: cannot write the trace to /dev/full: No space left on device\n") << "COMMAND not run";
+
+    // A trace that stops being writable on the way (here a file size limit
+    // of one block; the signal of it ignored, so writes fail with EFBIG).
+    const std::string trace = temp_path("r8sim_big_trace");
+    r = r8sim(R"(-- sh -c "trap '' XFSZ; ulimit -f 1; exec ')" + std::string(R8SIM_PROGRAM) + "' --trace '" + trace +
+              R"(' -- sh -c 'exec 3<>\"\$KORVANE_COM1\"; i=0; while [ \$i -lt 100 ]; do printf \"ID\r\" >&3; i=\$((i+1)); done;
+              head -c 400 <&3 >/dev/null; exit 3'" 2>&1)");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("r8sim: cannot write the trace to " + trace + ": File too large"), std::string::npos) << r.out;
+    std::remove(trace.c_str());
+}
+
+// COMMAND inherits no descriptor of r8sim's: not the trace, nor either side
+// of the pseudo-terminal.
+TEST(R8simProgram, CommandInheritsNoDescriptorOfTheSimulator) {
+    const std::string trace = temp_path("r8sim_cloexec_trace");
+    const Outcome r = r8sim("--trace '" + trace + R"(' -- sh -c 'echo "$KORVANE_COM1"; for f in /proc/$$/fd/*; do readlink "$f"; done; exit 0')");
+    EXPECT_EQ(r.status, 0);
+    std::istringstream lines(r.out);
+    std::string device, target;
+    ASSERT_TRUE(std::getline(lines, device));
+    while (std::getline(lines, target)) {
+        EXPECT_NE(target, trace);
+        EXPECT_NE(target, device);
+        EXPECT_EQ(target.find("ptmx"), std::string::npos) << target;
+    }
+    std::remove(trace.c_str());
+}
+
+// Killed outright, r8sim cannot pass anything on; the kernel tells COMMAND.
+TEST(R8simProgram, CommandGetsSighupWhenTheSimulatorIsKilled) {
+    const std::string pid_file = temp_path("r8sim_child_pid");
+    const std::string hup_file = temp_path("r8sim_child_hup");
+    std::remove(pid_file.c_str());
+    std::remove(hup_file.c_str());
+    const pid_t sim = spawn_r8sim({"--", "sh", "-c",
+                                   "trap 'echo hup >" + hup_file + "; kill $s; exit 0' HUP; echo $$ >" + pid_file +
+                                       "; while :; do sleep 5 & s=$!; wait $s; done"});
+    ASSERT_TRUE(wait_for([&] { return !read_file(pid_file).empty(); }));
+    kill(sim, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(sim, &status, 0), sim);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(wait_for([&] { return read_file(hup_file) == "hup\n"; }));
+    const pid_t child = static_cast<pid_t>(std::stol(read_file(pid_file)));
+    if (read_file(hup_file).empty()) kill(child, SIGKILL);  // the test failed: no orphan left behind
+    std::remove(pid_file.c_str());
+    std::remove(hup_file.c_str());
+}
+
+// Every seed of the parser's fuzzer, sent to the program (a sanitizer
+// build checks it more closely): r8sim answers ID after it and ends
+// normally.
+TEST(R8simProgram, SurvivesTheFuzzCorpus) {
+    std::vector<std::string> seeds;
+    if (DIR* d = opendir(R8SIM_CORPUS)) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') seeds.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_FALSE(seeds.empty());
+    const std::string link = temp_path("r8sim_corpus_link");
+    for (const std::string& seed : seeds) {
+        unlink(link.c_str());
+        const pid_t pid = spawn_r8sim({"--link", link});
+        struct stat st {};
+        ASSERT_TRUE(wait_for([&] { return lstat(link.c_str(), &st) == 0; })) << seed;
+        const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0) << seed;
+        const std::string bytes = read_file(std::string(R8SIM_CORPUS) + "/" + seed) + "\r\r\rPO\rID\r";
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())) << seed;
+        EXPECT_TRUE(read_until(fd, "R8\r\n").ends_with("R8\r\n")) << seed;
+        ::close(fd);
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seed << ": status " << status;
+    }
 }
 
 TEST(R8simProgram, LinkForUseByHandUntilTerminated) {
