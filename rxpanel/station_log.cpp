@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/keyboard.h"
@@ -61,18 +62,15 @@ constexpr const char* kWriteFailedText = " WRITING QSL.LOG FAILED - ENTRY NOT LO
 void report_log_failure(const char* text) {
     const int len = static_cast<int>(std::strlen(text));
     const int col = (screen.cols - len) / 2;
-    cell_t* row = reinterpret_cast<cell_t*>(video.w_addr) + kStatusRow * screen.cols + col;
-    std::string saved(reinterpret_cast<const char*>(row), static_cast<std::size_t>(len) * 2);
+    std::vector<cell_t> saved(static_cast<std::size_t>(len));
+    for (int i = 0; i < len; ++i)
+        saved[static_cast<std::size_t>(i)] = load_cell_(video.w_addr + ((kStatusRow * screen.cols) + col + i) * 2);
 
     prints(col, kStatusRow, lwhite, red, text);
     kbd::read_key();
 
-    // Put back what the message covered, cell by cell, on the current path.
-    for (int i = 0; i < len; ++i) {
-        const auto ch = static_cast<unsigned char>(saved[static_cast<std::size_t>(i) * 2]);
-        const auto att = static_cast<unsigned char>(saved[static_cast<std::size_t>(i) * 2 + 1]);
-        printc(col + i, kStatusRow, att & 0x0F, att >> 4, ch);
-    }
+    // Put back what the message covered, on the current output path.
+    write_cells(col, kStatusRow, saved.data(), len);
 }
 
 }  // namespace
