@@ -37,6 +37,9 @@ namespace {
 constexpr int kMemoLength = 26;
 constexpr int kMemoCol = 12, kMemoRow = 12;  // the panel's memo, after its "MEMO: " label
 constexpr std::int64_t kAfterRecordWaitMs = 1000;
+// The receiver answers the status request within some 30 ms; after this
+// long without a record it is not going to.
+constexpr std::int64_t kStatusWaitMs = 2000;
 
 // The memo box, 37 x 3: a letter, then 25 characters of any kind; letters
 // keep their case.
@@ -53,12 +56,16 @@ EntryBox memo_box{
     .on_error = u_err_note,
 };
 
-// Messages shown on the status line when a line could not be logged.
+// Messages shown on the status line when an entry could not be logged.
 constexpr const char* kOpenFailedText = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";
 constexpr const char* kWriteFailedText = " WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ";
+constexpr double kMessageLeastSeconds = 1.0;
+constexpr const char* kNoStatusText = " NO STATUS FROM THE RECEIVER - ENTRY NOT LOGGED - PRESS ANY KEY ";
 
 // Shows the message centred on the bottom frame line until a key is
-// pressed (that key only acknowledges it), then puts the cells back.
+// pressed (that key only acknowledges it), then puts the cells back.  It
+// stands a moment first, so that a key typed ahead, which takes it away at
+// once, does not take it away unseen.
 void report_log_failure(const char* text) {
     const int len = static_cast<int>(std::strlen(text));
     const int col = (screen.cols - len) / 2;
@@ -67,6 +74,8 @@ void report_log_failure(const char* text) {
         saved[static_cast<std::size_t>(i)] = load_cell_(video.w_addr + ((kStatusRow * screen.cols) + col + i) * 2);
 
     prints(col, kStatusRow, lwhite, red, text);
+    if (winlib::pause == nullptr) winlib::pause = bios_delay;
+    winlib::pause(kMessageLeastSeconds);
     kbd::read_key();
 
     // Put back what the message covered, on the current output path.
@@ -91,13 +100,21 @@ int note() {
 }
 
 // ALT-D, after the status request: logs every record that arrives until a
-// key is pressed; the key stays for the key loop.
+// key is pressed; the key stays for the key loop.  When no record comes (the
+// receiver is off, or a key typed ahead ended the wait) the operator is told
+// so, and the key that ended the wait, or the next one, takes the message
+// away.
+//
 // The waits peek with the BIOS, which lets the pump sleep until the next
 // event (serial bytes, a key, a tick), so they do not spin.
 char filepoll() {
+    const std::int64_t asked = pump::now_ms();
+    bool got_record = false;
     for (;;) {
-        if (bios_key(1) != 0) return 0;
+        if (bios_key(1) != 0) break;
+        if (!got_record && pump::now_ms() - asked >= kStatusWaitMs) break;
         if (r8::take_status_line(in_datf) == r8::LineTaken::kRecord) {
+            got_record = true;
             getfileinfo(in_datf);
             // Wait for the receiver's next character (the record's line end):
             // it ends the wait and is dropped.  Keys typed meanwhile go to the
@@ -115,6 +132,8 @@ char filepoll() {
         }
         CheckStatus();
     }
+    if (!got_record) report_log_failure(kNoStatusText);
+    return 0;
 }
 
 std::string qsl_line(const char* record, const LogStamp& when, const char* memo) {

@@ -243,8 +243,17 @@ TEST_F(LogEntry, MemoStartingWithADigitIsRefused) {
     EXPECT_EQ(run(), 0);
 }
 
-TEST_F(LogEntry, KeyBeforeTheRecordLogsNothing) {
+const std::string kNoStatusText = " NO STATUS FROM THE RECEIVER - ENTRY NOT LOGGED - PRESS ANY KEY ";
+constexpr int kNoStatusCol = (80 - 64) / 2;
+
+// A key typed ahead ends the wait before the record can arrive: nothing is
+// logged, the operator is told so, and that key takes the message away (it
+// is no command for the key loop).
+TEST_F(LogEntry, KeyTypedAheadLogsNothingAndDismissesTheMessage) {
     channel12_cw_receiver();
+    TextWatch status_line(kNoStatusCol, 24, 64);
+    std::string row_before;
+    drive().then([&] { row_before = text(0, 24, 80); });
     drive().key(kbd::alt('D'));
     drive().keys("k");
     drive().then([&] {
@@ -254,12 +263,55 @@ TEST_F(LogEntry, KeyBeforeTheRecordLogsNothing) {
     });
     drive().then([&] {
         EXPECT_FALSE(fs::exists("QSL.LOG"));
-        // F became the key loop's next command.
-        EXPECT_EQ(text(3, 5, 10), "Frequency:");
+        EXPECT_TRUE(status_line.saw(kNoStatusText));
+        EXPECT_EQ(status_line.attr_when(kNoStatusText), 0x4F);
+        EXPECT_EQ(text(0, 24, 80), row_before);
+        // F went to the message: the frequency entry did not open.
+        EXPECT_NE(text(3, 5, 10), "Frequency:");
+        EXPECT_FALSE(kbd::key_waiting());
+        EXPECT_EQ(take_received(), "RA\r");
     });
+    // The key loop takes the next key as a command again.
+    drive().keys("F");
+    drive().then([&] { EXPECT_EQ(text(3, 5, 10), "Frequency:"); });
     drive().key(kbd::kEsc);
     finish();
     EXPECT_EQ(run(), 0);
+}
+
+// A receiver that does not answer: after a while the message stands on the
+// bottom frame line until a key, and nothing is logged.
+TEST_F(LogEntry, SilentReceiverLogsNothingAndSaysSoUntilAKey) {
+    sim().receiver().set_power(false);
+    std::string row_before;
+    drive().then([&] { row_before = text(0, 24, 80); });
+    memo("off");
+    drive().then([&] {
+        EXPECT_EQ(take_received(), "RA\r");
+        // Not yet: the receiver may still answer.
+        EXPECT_EQ(text(0, 24, 80), row_before);
+        pump::sleep_ms(2500);
+    });
+    drive().then([&] {
+        EXPECT_EQ(text(kNoStatusCol, 24, 64), kNoStatusText);
+        EXPECT_EQ(attr(kNoStatusCol, 24), 0x4F);
+        EXPECT_EQ(text(3, 24, 4), "COM1");
+        EXPECT_FALSE(fs::exists("QSL.LOG"));
+        // It stays while no key comes.
+        pump::sleep_ms(5000);
+        EXPECT_EQ(text(kNoStatusCol, 24, 64), kNoStatusText);
+    });
+    drive().key(kbd::kSpace);
+    drive().then([&] {
+        EXPECT_EQ(text(0, 24, 80), row_before);
+        EXPECT_EQ(take_received(), "");
+    });
+    drive().keys("F");
+    drive().then([&] { EXPECT_EQ(text(3, 5, 10), "Frequency:"); });
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(fs::exists("QSL.LOG"));
 }
 
 TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
