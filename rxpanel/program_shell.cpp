@@ -60,10 +60,10 @@ void log_entry() {
     r8::rx_flush();
 }
 
-// ALT-L: the current setup into the channel typed.
+// ALT-L: the current setup into the channel typed; Esc sends nothing.
 void store_channel() {
-    mem_ch();
-    r8::send(r8::cmd::store(static_cast<char>(memch[0] & 0xFF), static_cast<char>(memch[1] & 0xFF)));
+    if (mem_ch() >= 0)
+        r8::send(r8::cmd::store(static_cast<char>(memch[0] & 0xFF), static_cast<char>(memch[1] & 0xFF)));
     r8::rx_flush();
 }
 

@@ -295,16 +295,46 @@ TEST_F(ChannelStore, ZeroSevenEnterStoresTheSetup) {
     EXPECT_EQ(run(), 0);
 }
 
-TEST_F(ChannelStore, ThreeEscSendsABlankForTheSecondDigit) {
+TEST_F(ChannelStore, ThreeEnterSendsABlankForTheSecondDigit) {
     sim();
     drive().key(kbd::alt('L'));
     drive().keys("3");
-    drive().key(kbd::kEsc);
+    drive().key(kbd::kEnter);
     drive().then([&] {
         EXPECT_EQ(take_received(), "PR\r3 \r");
         EXPECT_EQ(memch[0], 51);
         EXPECT_EQ(memch[1], 32);
     });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ChannelStore, EscAbandonsTheEntryAndSendsNothing) {
+    const r8sim::Setup setup{.freq_10hz = 712345, .mode = r8sim::Mode::cw};
+    sim().receiver().set_setup(setup);
+    const r8sim::Setup channel42 = sim().receiver().channel(42);
+    // A store with Enter first, so memch holds something Esc must not change.
+    drive().key(kbd::alt('L'));
+    drive().keys("07");
+    drive().key(kbd::kEnter);
+    drive().then([&] { EXPECT_EQ(take_received(), "PR\r07\r"); });
+    for (const char* typed : {"", "3", "42"}) {
+        drive().key(kbd::alt('L'));
+        drive().keys(typed);
+        drive().key(kbd::kEsc);
+        drive().then([&, typed] {
+            EXPECT_EQ(take_received(), "") << "typed: " << typed;
+            EXPECT_EQ(memch[0], '0') << typed;
+            EXPECT_EQ(memch[1], '7') << typed;
+            // The box is gone and the panel is back.
+            EXPECT_EQ(text(3, 5, 16), std::string(16, ' ')) << typed;
+        });
+    }
+    drive().then([&] { EXPECT_EQ(sim_->receiver().channel(42), channel42); });
+    // The key loop goes on.
+    drive().keys("F");
+    drive().then([&] { EXPECT_EQ(text(3, 5, 10), "Frequency:"); });
+    drive().key(kbd::kEsc);
     finish();
     EXPECT_EQ(run(), 0);
 }
