@@ -11,40 +11,39 @@
 #include "winlib/winlib.h"
 
 namespace winlib_test {
-using namespace winlib;
 
 // Releases every window and handler, and gives every public record of the
 // library its program-start value.
 inline void reset_library() {
-    for (WINDOW*& w : w_chain) {
+    for (winlib::WINDOW*& w : winlib::w_chain) {
         if (w) {
-            WINDOW* doomed = w;
-            free_window_memory(&doomed);
+            winlib::WINDOW* doomed = w;
+            winlib::free_window_memory(&doomed);
             w = nullptr;
         }
     }
-    for (WINDOW*& w : w_priority) w = nullptr;
-    w_top = 0;
-    W0 = nullptr;
-    for (auto& row : s_matrix) {
+    for (winlib::WINDOW*& w : winlib::w_priority) w = nullptr;
+    winlib::w_top = 0;
+    winlib::W0 = nullptr;
+    for (auto& row : winlib::s_matrix) {
         for (auto& id : row) id = 0;
     }
-    screen = {};
-    video = {};
-    cga = {};
-    mda = {};
-    pga = {};
-    hga = {};
-    vga = {};
-    ega = {};
-    startup = {};
-    BIOS = 0;
-    SNOW = 0;
-    for (auto& slot : a_isrs) slot = nullptr;
-    old_int1C = nullptr;
-    p_clock = nullptr;
-    enhanced_kbd_found = 0;
-    light = 0;
+    winlib::screen = {};
+    winlib::video = {};
+    winlib::cga = {};
+    winlib::mda = {};
+    winlib::pga = {};
+    winlib::hga = {};
+    winlib::vga = {};
+    winlib::ega = {};
+    winlib::startup = {};
+    winlib::BIOS = 0;
+    winlib::SNOW = 0;
+    for (auto& slot : winlib::a_isrs) slot = nullptr;
+    winlib::old_int1C = nullptr;
+    winlib::p_clock = nullptr;
+    winlib::enhanced_kbd_found = 0;
+    winlib::light = 0;
 }
 
 class PcTest : public ::testing::Test {
@@ -59,9 +58,10 @@ class PcTest : public ::testing::Test {
     void TearDown() override { reset_library(); }
 
     // The cell at a screen position of a page, read from video memory.
-    static cell_t cell_at(int col, int row, int page = 0) {
-        const std::uint8_t* p = video.base + page * screen.regen_len + (row * screen.cols + col) * 2;
-        return static_cast<cell_t>(p[0] | (p[1] << 8));
+    static winlib::cell_t cell_at(int col, int row, int page = 0) {
+        const std::uint8_t* p =
+            winlib::video.base + page * winlib::screen.regen_len + (row * winlib::screen.cols + col) * 2;
+        return static_cast<winlib::cell_t>(p[0] | (p[1] << 8));
     }
     static std::string text_at(int col, int row, int n, int page = 0) {
         std::string s;
