@@ -65,7 +65,7 @@ void r8help() {
     // page to show and nothing to wait for.
     if (create_window(&help_window, 80, 25) <= 0) {
         if (help_window != nullptr) free_window_memory(&help_window);
-        curs(1);
+        show_cursor();
         return;
     }
     border_window(help_window, &help_border, 'd', 'd', yellow, blue);
@@ -80,5 +80,7 @@ void r8help() {
 
     hide_window(help_window);
     free_window_memory(&help_window);
-    curs(1);
+    // Visible again: curs(1) alone would give back the hidden shape that
+    // init_video recorded above.
+    show_cursor();
 }

@@ -121,6 +121,28 @@ TEST_F(HelpPage, ShowsItsTextsAndClosesAtTheFirstKeyCode) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(HelpPage, CursorIsHiddenOnThePageAndVisibleAfterIt) {
+    sim();
+    drive().then([&] { EXPECT_FALSE(cursor_visible()) << "the panel hides the cursor"; });
+    drive().key(kbd::kF1);
+    drive().then([&] {
+        EXPECT_EQ(text(31, 1, 17), "KORVANE HELP FILE");
+        EXPECT_FALSE(cursor_visible());
+    });
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        EXPECT_EQ(text(25, 7, 5), "PoweR");
+        EXPECT_TRUE(cursor_visible());
+    });
+    // A second showing ends the same way.
+    drive().key(kbd::kF1);
+    drive().then([&] { EXPECT_FALSE(cursor_visible()); });
+    drive().key(kbd::plain('q'));
+    drive().then([&] { EXPECT_TRUE(cursor_visible()); });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 // ---------------------------------------------------------------- my_box
 
 class ScreenOnly : public ::testing::Test {
