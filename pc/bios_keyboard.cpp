@@ -1,5 +1,5 @@
 // The BIOS keyboard: a type-ahead buffer of key words, the shift state in
-// the BIOS data area, interrupt 16h, scripted keys for tests, and the one
+// the BIOS data area, interrupt 16h, scripted keys, and the one
 // set of calls through which both programs read keys.
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +13,11 @@
 namespace kbd {
 namespace {
 
-// The real buffer holds 15 keys; a little more room lets tests push a
-// whole line at once, and a stuck key still cannot grow it without bound.
+// The real buffer holds 15 keys; a little more room takes a whole typed
+// line at once, and a stuck key still cannot grow it without bound.
 constexpr std::size_t kBufferKeys = 64;
 // A key wait on the virtual clock that passes this long with nothing that
-// could ever bring a key is a broken test, not a patient user.
+// could ever bring a key can only be a script that forgot its key.
 constexpr std::int64_t kVirtualKeyWaitLimitMs = 3'600'000;
 
 struct ScriptEntry {

@@ -226,7 +226,7 @@ void get_date(dosdate_t* d) {
 }
 
 void get_time(dostime_t* t) {
-    // The same clock as the BIOS tick (virtual in tests).
+    // The same clock as the BIOS tick (virtual or real).
     std::int64_t ms = pump::time_of_day_ms();
     t->hour = int(ms / 3'600'000);
     t->minute = int(ms / 60'000 % 60);

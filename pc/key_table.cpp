@@ -1,6 +1,6 @@
 // The one key table: name, BIOS key word (scan code high, character low)
 // and the terminal byte sequences of every key the system can meet.  The
-// decoder, the tests and the key list in the documentation read it.
+// terminal's input decoder walks it; names are looked up both ways.
 #include <array>
 #include <cctype>
 #include <deque>

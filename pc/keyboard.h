@@ -1,6 +1,6 @@
 // The substitute keyboard: BIOS key words (scan code high, character low)
-// in a type-ahead buffer that interrupt 16h (pc.h) serves.  The terminal
-// presenter's input decoder fills it; tests script it.
+// in a type-ahead buffer that interrupt 16h (pc.h) serves.  The terminal's
+// input decoder fills it; a script of keys can fill it too.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +55,7 @@ std::string_view name_of_key(std::uint16_t word);
 bool push_key(std::uint16_t word);
 // Whether the buffer has room for another key.
 bool key_room();
-// Scripted keys for tests: each becomes available once the earlier ones
-// are taken; with a delay, only that many ms (virtual or real) after the
+// Scripted keys: each becomes available once the earlier ones are taken; with a delay, only that many ms (virtual or real) after the
 // script reaches it.
 void script_keys(const std::vector<std::uint16_t>& words);
 void script_key_after(std::int64_t delay_ms, std::uint16_t word);

@@ -92,7 +92,7 @@ void int10(Regs& r);
 // and, when nothing waits, let the pump sleep until the next event or tick.
 // On the virtual clock, a wait that passes an hour with no key and no
 // scripted key to come ends the program ("virtual clock: waiting for a key
-// that can never come"), so a test that forgot a key fails instead of hanging.
+// that can never come") instead of hanging.
 void int16(Regs& r);
 
 // ---------------------------------------------------------------- ports
@@ -142,8 +142,8 @@ void pc_halt();
 // frame on the pump's clock (the last 1/14 of each frame), bit 0 is set
 // during it and toggles on alternate reads otherwise.  A caller that keeps
 // reading from one place with bit 3 unchanged (1024 reads; 65536 on MDA and
-// Hercules, whose port the Hercules test reads 32768 times; 8 during a
-// retrace) is put to sleep in the pump until bit 3 changes, so retrace waits
+// Hercules, more than the 32768 reads of a Hercules card detection; 8 during
+// a retrace) is put to sleep in the pump until bit 3 changes, so retrace waits
 // cost no CPU.  Reads that move between places, as the per-cell waits of
 // retrace-synchronised output do, sleep only after 32768 (256 during a
 // retrace) with bit 3 unchanged.
@@ -171,7 +171,7 @@ DisplayProfile pc_profile();
 
 // ---------------------------------------------------------------- what the adapter shows
 
-// What the monitor would show: read by the presenter and by tests.
+// What the monitor would show: what the presenter draws.
 struct DisplayView {
     const std::uint8_t* cells;  // first cell shown (character, attribute pairs), the row offset applied
     int cols, rows;             // 80 x 25
@@ -187,7 +187,7 @@ struct DisplayView {
 };
 DisplayView pc_display();
 
-// CRT controller register as last written (for tests).
+// CRT controller register as last written.
 std::uint8_t pc_crtc_register(int index);
 std::uint16_t pc_crt_start_address();  // registers 0Ch/0Dh, in characters
 // Horizontal pel panning as last written to the attribute controller.

@@ -62,7 +62,7 @@ constexpr std::int64_t kRetraceStart = 1'000'000 - 1'000'000 / 14;  // position 
 // Reads of the status port from one place in the caller with vertical
 // retrace unchanged before a read sleeps in the pump until it changes.
 // Large on monochrome cards, whose status port is also read 32768 times by
-// the Hercules test.  Reads that move between places (the per-cell waits of
+// a Hercules card detection.  Reads that move between places (the per-cell waits of
 // retrace-synchronised output: bit 0 clear, then set, then a store) are a
 // caller making progress and are only stopped by the larger bound, which
 // also catches a loop that reads the port from more than one place.

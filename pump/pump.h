@@ -4,10 +4,10 @@
 // sleeps, halts or waits for the retrace; there are no threads.
 //
 // Time comes from a clock that is either the real one (monotonic time for
-// intervals, local time of day for the BIOS tick count) or a virtual one for
-// tests, which only moves when the program would sleep: a sleep then jumps
-// straight to the next due event, so tick-driven code runs fast and
-// deterministically.
+// intervals, local time of day for the BIOS tick count) or a virtual one,
+// which only moves when the program would sleep: a sleep then jumps
+// straight to the next due event, so tick-driven code runs fast and always
+// the same way.
 #pragma once
 
 #include <cstdint>

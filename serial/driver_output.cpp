@@ -1,4 +1,5 @@
-// The driver's count of output not yet sent, with a stand-in for tests.
+// The driver's count of output not yet sent, and a stand-in for devices
+// that cannot be asked.
 #include "serial/driver_output.h"
 
 #include <sys/ioctl.h>

@@ -12,8 +12,8 @@ namespace cport {
 unsigned driver_output(int fd);
 
 // Stands in for the driver's answer, with the contract of the ioctl:
-// 0 with *queued set, or -1.  For tests, which have no UART; nullptr puts
-// the ioctl back.
+// 0 with *queued set, or -1.  For devices that cannot be asked (a pty
+// standing in for a UART); nullptr puts the ioctl back.
 using DriverOutputQuery = int (*)(int fd, int* queued);
 void set_driver_output_query(DriverOutputQuery query);
 

@@ -1,6 +1,6 @@
 // Pure parts of the serial kit: which device a port word names, and the
 // terminal settings built from a UART's divisor and line-control byte.
-// Nothing here touches a descriptor, so tests can check the settings where
+// Nothing here touches a descriptor, so the settings can be checked where
 // they are built (a pseudo-terminal reads back 8 data bits and no parity
 // whatever it was given).
 #pragma once

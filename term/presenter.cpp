@@ -130,7 +130,7 @@ void resume_terminal(void*);
 void on_winch(int) { g_resized = 1; }
 
 // ncurses writes into a pipe; its bytes are passed on to the terminal here,
-// counted on the way (the figure tests and benchmarks read).
+// counted on the way (bytes_written()).
 void write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);

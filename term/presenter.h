@@ -29,10 +29,10 @@ bool running();
 // Sends pending changes now (also done by the pump within 20 ms).
 void flush();
 
-// Bytes written to the terminal so far (for benchmarks and tests).
+// Bytes written to the terminal so far.
 std::uint64_t bytes_written();
 
-// As start(), on the given terminal descriptors (tests: the slave of a pty)
+// As start(), on the given terminal descriptors (the slave of a pty, say)
 // with the given terminal type (nullptr: $TERM).
 bool start_on(int in_fd, int out_fd, const char* term);
 
