@@ -83,8 +83,11 @@ std::string block_text(std::string_view picture) {
 
 // The closing screen's texts, centred on the write page.
 void print_title() {
+    // On a monochrome display red and blue are both black: the banner would
+    // not show, so it is bright there.
+    const int banner_fc = video.mono ? lwhite : red;
     for (int i = 0; i < static_cast<int>(kBanner.size()); ++i)
-        prints(-1, kBannerRow + i, red, blue, block_text(kBanner[i]).c_str());
+        prints(-1, kBannerRow + i, banner_fc, blue, block_text(kBanner[i]).c_str());
     const std::string rule = std::string(kBannerWidth, static_cast<char>(kRule)) + " ";
     prints(-1, 6, lwhite, blue, rule.c_str());
     for (const auto& line : kTitleLines)

@@ -265,7 +265,8 @@ class ClosingScreen : public ScreenOnly {
                 EXPECT_TRUE(u == ' ' || u == 0xDB || u == 0xDC || u == 0xDD || u == 0xDF) << row;
             }
             EXPECT_NE(b.find(static_cast<char>(0xDB)), std::string::npos) << row;
-            EXPECT_EQ(shown_attr(v, 3, row), (blue << 4) | red) << row;
+            // Red on blue in colour; where both are black, bright on black.
+            EXPECT_EQ(shown_attr(v, 3, row), v.mono ? 0x0F : (blue << 4) | red) << row;
         }
         for (int row : {14, 15, 16, 17, 18, 20}) {
             EXPECT_NE(shown_text(v, 14, row, 51), std::string(51, ' ')) << row;
