@@ -17,8 +17,7 @@
 #include "link/status_record.h"
 
 // Callers that still reach these through this header: the status records
-// (take_status_line), the key pass-through and the old key peek.
-#include "link/bios_keys.h"
+// (take_status_line) and the key pass-through.
 #include "link/key_pass_through.h"
 #include "link/record_reader.h"
 

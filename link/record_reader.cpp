@@ -113,7 +113,10 @@ bool read_records() {
     if (s.taking) return false;
     s.taking = true;
     bool any = false;
-    for (;;) {
+    // Nothing is taken, not even line ends, unless a line could be complete:
+    // the line end after the last record stays for whoever waits for it
+    // (the station log waits for the character after its record).
+    while (rx_waiting() >= static_cast<unsigned>(kRecordLength)) {
         Taken t;
         const Step st = step(t);
         if (st == Step::kNone) break;

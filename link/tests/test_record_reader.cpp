@@ -77,8 +77,9 @@ TEST_F(RecordReader, ThePanelsTakeGoesThroughTheReader) {
 TEST_F(RecordReader, RecordsReadFirstForOthersReachThePanelOnceInOrder) {
     arrive(kRecA + "\n" + kRecB);
     EXPECT_TRUE(r8::read_records());
-    EXPECT_EQ(r8::rx_waiting(), 0u);
+    EXPECT_EQ(r8::rx_waiting(), 2u);  // B's line end
     EXPECT_FALSE(r8::read_records());
+    EXPECT_EQ(r8::rx_waiting(), 2u);
     arrive(kRecC);
     EXPECT_EQ(panel_takes(), (std::vector<std::string>{text_of(kRecA), text_of(kRecB), text_of(kRecC)}));
     EXPECT_EQ(seen_texts(), (std::vector<std::string>{text_of(kRecA), text_of(kRecB), text_of(kRecC)}));
@@ -137,7 +138,8 @@ TEST_F(RecordReader, ThePumpReadsRecordsOnlyWhenAsked) {
     put(kRecA + kRecB);
     for (int i = 0; i < 200 && seen_.size() < 2; ++i) pump::wait(5);
     EXPECT_EQ(seen_texts(), (std::vector<std::string>{text_of(kRecA), text_of(kRecB)}));
-    EXPECT_EQ(r8::rx_waiting(), 0u);
+    // The last record's line end is left for whoever waits for it.
+    EXPECT_EQ(r8::rx_waiting(), 2u);
     // The panel's next takes still see each of them once.
     EXPECT_EQ(panel_takes(), (std::vector<std::string>{text_of(kRecA), text_of(kRecB)}));
 
