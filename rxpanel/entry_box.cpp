@@ -88,12 +88,13 @@ bool edit_entry_box(EntryBox& box, char* typed) {
     w_load_vs(box.w, box.vs, 0, 0);
     vs_prints(box.vs, 0, 0, yellow, blue, box.prompt);
 
-    if (create_field(&box.f, &box.cvs, box.neutrals.data(), nullptr, 1, box.tmpl) != 0 || box.f == nullptr) {
+    if (create_field(&box.f, &box.cvs, box.neutrals.data(), box.user_keys, 1, box.tmpl) != 0 || box.f == nullptr) {
         hide_window(box.w);
         return false;
     }
     vs_load_field(box.f, box.vs, box.field_col, 0);
     box.f->p_uerr = box.on_error;
+    box.f->p_uentry = box.on_key;
     box.f->p_keys = &box.keys;
 
     curs(0);

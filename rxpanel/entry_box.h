@@ -15,6 +15,11 @@ struct EntryBox {
     const char* tmpl;
     int case_use;                // 21 upper case, 3 letters as typed
     winlib::field_handler on_error;
+    // Keys handed to on_key before the field acts on them, ended by 0;
+    // on_key answers as a field's p_uentry does (> 0: dealt with, 0: the
+    // field goes on with the key).
+    const int* user_keys = nullptr;
+    winlib::field_handler on_key = nullptr;
     winlib::WINDOW* w = nullptr;
     winlib::BORDER b{};
     winlib::COLORS cbox{15, 0, 0, 0, 0, 0, 0};

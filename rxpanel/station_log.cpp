@@ -47,6 +47,26 @@ constexpr char kMemoTemplate[] =
     "%[A-Za-z]c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c";
 static_assert(sizeof kMemoTemplate - 1 == 10 + 25 * 2);
 
+// Deletions at the front: Delete on the first position, Backspace on the
+// second.
+constexpr int kDeletionKeys[] = {kbd::kDelete, kbd::kBackspace, 0};
+
+bool memo_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The first position takes only a letter, and the field checks typing
+// only: a deletion there moves the second character to the front
+// unchecked.  Such a deletion is refused like typing that character there,
+// unless it empties the memo (the memo starts empty).
+int memo_deletion(FIELD* f, int* key) {
+    const bool takes_first = (*key == kbd::kDelete && f->ccol == 0) || (*key == kbd::kBackspace && f->ccol == 1);
+    if (!takes_first || f->len < 2 || memo_letter(f->literal[1])) return 0;
+    bool rest_blank = true;
+    for (int i = 1; i < f->len; ++i) rest_blank = rest_blank && f->literal[i] == ' ';
+    if (rest_blank) return 0;
+    u_err_note(f, key);
+    return 1;
+}
+
 EntryBox memo_box{
     .width = 37,
     .prompt = "Memo: ",
@@ -54,6 +74,8 @@ EntryBox memo_box{
     .tmpl = kMemoTemplate,
     .case_use = 3,
     .on_error = u_err_note,
+    .user_keys = kDeletionKeys,
+    .on_key = memo_deletion,
 };
 
 // Messages shown on the status line when an entry could not be logged.

@@ -314,6 +314,53 @@ TEST_F(LogEntry, SilentReceiverLogsNothingAndSaysSoUntilAKey) {
     EXPECT_FALSE(fs::exists("QSL.LOG"));
 }
 
+// The first position takes only a letter; a deletion that would move a
+// digit or a blank there is refused like typing it there.  Emptying the
+// memo is not refused: the memo starts empty.
+TEST_F(LogEntry, DeletionThatBringsARefusedCharacterToTheFrontIsRefused) {
+    channel12_cw_receiver();
+    struct Case {
+        const char* typed;
+        std::vector<std::uint16_t> edit;
+        bool refused;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a1", {kbd::kHome, kbd::kDelete}, true, "a1"},
+        {"a1", {kbd::kHome, kbd::kRight, kbd::kBackspace}, true, "a1"},
+        {"a b", {kbd::kHome, kbd::kDelete}, true, "a b"},
+        {"ab", {kbd::kHome, kbd::kDelete}, false, "b"},
+        {"ab", {kbd::kHome, kbd::kRight, kbd::kBackspace}, false, "b"},
+        {"a", {kbd::kHome, kbd::kDelete}, false, ""},
+        {"a1", {kbd::kBackspace}, false, "a"},
+        {"a12", {kbd::kHome, kbd::kRight, kbd::kDelete}, false, "a2"},
+    };
+    TextWatch error(10, 8, 7);
+    std::vector<std::int64_t> started(cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        drive().key(kbd::alt('D'));
+        drive().keys(c.typed);
+        drive().then([&, i] { started[i] = pump::now_ms(); });
+        for (std::uint16_t k : c.edit) drive().key(k);
+        drive().then([&, i] {
+            const Case& cc = cases[i];
+            EXPECT_EQ(error.first_time_after(started[i], " Error ") >= 0, cc.refused) << i << ": " << cc.typed;
+        });
+        drive().key(kbd::kEnter);
+    }
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string want = std::string(cases[i].logged);
+            EXPECT_EQ(lines[i].substr(54), want + std::string(26 - want.size(), ' ')) << i << ": " << cases[i].typed;
+        }
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 TEST_F(LogEntry, TwoEntriesAppendTwoLines) {
     channel12_cw_receiver();
     memo("first");
