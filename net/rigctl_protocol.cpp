@@ -31,6 +31,8 @@ constexpr CommandSpec kCommands[] = {
     {.short_name = 0, .long_name = "dump_state", .op = Op::kDumpState, .args = 0, .key1 = {}, .key2 = {}},
     {.short_name = '1', .long_name = "dump_caps", .op = Op::kDumpCaps, .args = 0, .key1 = {}, .key2 = {}},
     {.short_name = 0, .long_name = "chk_vfo", .op = Op::kChkVfo, .args = 0, .key1 = "ChkVFO", .key2 = {}},
+    // The network client asks before every mode change; the mode is never locked here.
+    {.short_name = 0, .long_name = "get_lock_mode", .op = Op::kGetLockMode, .args = 0, .key1 = "Locked", .key2 = {}},
     {.short_name = 'q', .long_name = "quit", .op = Op::kQuit, .args = 0, .key1 = {}, .key2 = {}},
     {.short_name = 'Q', .long_name = "quit", .op = Op::kQuit, .args = 0, .key1 = {}, .key2 = {}},
     // A receiver has no transmitter, so no PTT, split, XIT or keyer; no RIT either.
@@ -363,7 +365,9 @@ std::string build_dump_state() {
     line("0");                     // set parameters
     line("vfo_ops=0x0");
     line("ptt_type=0x0");
-    line("targetable_vfo=0x0");
+    // Frequency "targetable": a client reading VFO B's frequency at open then
+    // asks without switching the panel's receiver to VFO B and back.
+    line("targetable_vfo=0x1");
     line("has_set_vfo=1");
     line("has_get_vfo=1");
     line("has_set_freq=1");
@@ -670,6 +674,9 @@ std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* r
         case Op::kGetInfo:
             a.value(r.spec->key1, std::string(kInfo));
             return a.end(rprt::kOk, false);
+        case Op::kGetLockMode:
+            a.value(r.spec->key1, "0");
+            return a.end(rprt::kOk, true);  // rigctld reports this get, unlike the others
         default:
             break;
     }

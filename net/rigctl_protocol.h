@@ -32,7 +32,7 @@ inline constexpr int kNotAvailable = -11;   // this receiver has no such thing
 enum class Op : std::uint8_t {
     kGetFreq, kSetFreq, kGetMode, kSetMode, kGetVfo, kSetVfo,
     kGetLevel, kSetLevel, kGetFunc, kSetFunc, kGetMem, kSetMem,
-    kGetPower, kSetPower, kGetInfo, kDumpState, kDumpCaps, kChkVfo, kQuit,
+    kGetPower, kSetPower, kGetInfo, kDumpState, kDumpCaps, kChkVfo, kGetLockMode, kQuit,
     kNotAvailable,  // a Hamlib command a receive-only set without it cannot do
 };
 

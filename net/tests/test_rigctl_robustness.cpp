@@ -1,1 +1,180 @@
+// Hostile and careless clients, while a fake panel keeps polling the
+// receiver: the panel must keep getting its records, the line must carry
+// nothing but whole mapped commands, and a fresh client must still be served.
+#include <random>
 
+#include "net/tests/net_fixture.h"
+
+namespace {
+
+using nettest::Client;
+
+class RigctlRobustness : public nettest::LineTest {
+  protected:
+    void SetUp() override {
+        LineTest::SetUp();
+        start_panel(100);
+    }
+
+    // The panel still gets records, and a new client is answered.
+    void expect_healthy() {
+        const int before = panel_records();
+        for (int i = 0; i < 100 && panel_records() < before + 3; ++i) pass();
+        EXPECT_GE(panel_records(), before + 3) << "the panel stopped getting records";
+        Client c(port());
+        const std::string f = ask(c, "f", 1);
+        EXPECT_TRUE(f.size() > 1 && f.back() == '\n' &&
+                    f.find_first_not_of("0123456789") == f.size() - 1)
+            << f;
+    }
+
+    // Every byte on the line belongs to a whole command the panel or the
+    // server builds: status requests and the mapped setting commands.
+    void expect_only_mapped_commands() {
+        const std::string& got = sim().received();
+        std::size_t i = 0;
+        while (i < got.size()) {
+            const std::size_t cr = got.find('\r', i);
+            ASSERT_NE(cr, std::string::npos) << "a command without its end: " << got.substr(i);
+            const std::string cmd = got.substr(i, cr - i);
+            const bool ok = cmd == "RA" || cmd == "PO" || cmd == "PF" || cmd == "F" ||
+                            (cmd.size() == 2 && std::string("MWAGBNVS").find(cmd[0]) != std::string::npos) ||
+                            (cmd.size() == 3 && cmd[0] == 'C') || (cmd.size() == 10 && cmd[0] == 'F');
+            EXPECT_TRUE(ok) << "not a mapped command: \"" << cmd << "\"";
+            i = cr + 1;
+        }
+    }
+
+    void wait_closed(Client& c, int passes = 200) {
+        for (int i = 0; i < passes && !c.eof(); ++i) {
+            pass();
+            c.take();
+        }
+    }
+};
+
+TEST_F(RigctlRobustness, HundredConnectionsOpenedAndDropped) {
+    for (int i = 0; i < 100; ++i) {
+        Client c(port());
+        ASSERT_TRUE(c.connected());
+        switch (i % 4) {
+            case 0: break;                    // says nothing
+            case 1: c.put("f\n"); break;      // asks and leaves before the answer
+            case 2: c.put("F 1423"); break;   // half a line
+            case 3: c.put("F 14230000\n"); break;
+        }
+        pump::poll_once();
+    }
+    for (int i = 0; i < 50 && server().client_count() > 0; ++i) pass();
+    EXPECT_EQ(server().client_count(), 0);
+    expect_healthy();
+    expect_only_mapped_commands();
+}
+
+TEST_F(RigctlRobustness, LineLimit) {
+    Client fits(port());
+    EXPECT_EQ(ask(fits, "f" + std::string(1023, ' '), 1), "15000000\n");  // 1024 bytes: a line
+
+    Client over(port());
+    over.put("f" + std::string(1024, ' ') + "\n");
+    wait_closed(over);
+    EXPECT_TRUE(over.eof());
+    EXPECT_EQ(over.got(), "");
+
+    // A megabyte without a line end: closed long before the end.
+    Client flood(port());
+    const std::string chunk(64 * 1024, 'F');
+    long sent = 0;
+    for (int i = 0; i < 400 && sent < (1 << 20) && !flood.eof(); ++i) {
+        const long n = flood.put(chunk);
+        if (n < 0) break;
+        sent += n;
+        pass();
+        flood.take();
+    }
+    wait_closed(flood);
+    EXPECT_TRUE(flood.eof());
+    for (int i = 0; i < 20; ++i) pass();
+    EXPECT_EQ(server().client_count(), 1);  // only `fits`
+    expect_healthy();
+    expect_only_mapped_commands();
+}
+
+TEST_F(RigctlRobustness, RandomBytes) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        Client c(port());
+        std::string junk;
+        for (int i = 0; i < 4096; ++i) {
+            char b = static_cast<char>(rng() & 0xff);
+            if (rng() % 40 == 0) b = '\n';
+            junk += b;
+        }
+        c.put(junk);
+        for (int i = 0; i < 30; ++i) {
+            pass();
+            c.take();
+        }
+        // Whatever it was, each answer is text ending with a line end.
+        for (char ch : c.got()) {
+            const auto b = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(b == '\n' || b == '\t' || (b >= 0x20 && b < 0x7f)) << int(b);
+        }
+    }
+    expect_healthy();
+    expect_only_mapped_commands();
+}
+
+// A client that asks and asks and never reads: closed once its answers
+// pile up past the bound, without holding up the panel.
+TEST_F(RigctlRobustness, ClientThatNeverReads) {
+    Client lazy(port(), 4096);
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "\\dump_state\n";
+    bool closed = false;
+    for (int round = 0; round < 2000 && !closed; ++round) {
+        if (lazy.put(lines) < 0) closed = true;
+        pass();
+        closed = closed || server().client_count() == 0;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server().client_count(), 0);
+    expect_healthy();
+}
+
+TEST_F(RigctlRobustness, AtMostEightClients) {
+    std::vector<std::unique_ptr<Client>> eight;
+    for (int i = 0; i < 8; ++i) {
+        eight.push_back(std::make_unique<Client>(port()));
+        EXPECT_EQ(ask(*eight.back(), "\\chk_vfo", 1), "0\n");
+    }
+    EXPECT_EQ(server().client_count(), 8);
+    Client ninth(port());
+    wait_closed(ninth);
+    EXPECT_TRUE(ninth.eof());
+    EXPECT_EQ(ninth.got(), "RPRT -14 too many clients\n");
+    EXPECT_EQ(server().client_count(), 8);
+    eight.pop_back();
+    for (int i = 0; i < 20 && server().client_count() == 8; ++i) pass();
+    Client another(port());
+    EXPECT_EQ(ask(another, "f", 1), "15000000\n");
+    EXPECT_EQ(server().client_count(), 8);
+}
+
+TEST_F(RigctlRobustness, StopClosesEveryClient) {
+    Client a(port()), b(port());
+    EXPECT_EQ(ask(a, "f", 1), "15000000\n");
+    b.put("f\n");  // waiting, maybe
+    server().stop();
+    EXPECT_FALSE(server().listening());
+    EXPECT_EQ(server().client_count(), 0);
+    wait_closed(a, 20);
+    wait_closed(b, 20);
+    EXPECT_TRUE(a.eof());
+    EXPECT_TRUE(b.eof());
+    const int before = panel_records();
+    for (int i = 0; i < 100 && panel_records() < before + 3; ++i) pass();
+    EXPECT_GE(panel_records(), before + 3);
+}
+
+}  // namespace
