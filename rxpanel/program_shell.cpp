@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -169,6 +170,9 @@ int rxpanel_main(int argc, char** argv) {
         std::fputs("rxpanel: standard input and output must be a terminal\n", stderr);
         return 1;
     }
+    // A log write past the file-size limit must fail with EFBIG and be
+    // reported, not end the program with the entry lost.
+    std::signal(SIGXFSZ, SIG_IGN);
     pc_reset(pc_profile_from_env());
     if (!presenter::start()) {
         std::fputs("rxpanel: cannot use this terminal\n", stderr);
