@@ -181,18 +181,23 @@ std::string qsl_line(const char* record, const LogStamp& when, const char* memo)
 
 LogResult append_qsl_line(const char* path, std::string_view line) {
     const std::string text = std::string(line) + "\r\n";
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Without blocking: a FIFO in the log's place would hold the open until
+    // a reader came.  Only a regular file is a log; anything else (a FIFO,
+    // a device) is left untouched.
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return LogResult::kOpenFailed;
-
     struct stat before {};
-    const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+        ::close(fd);
+        return LogResult::kOpenFailed;
+    }
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
     } while (n < 0 && errno == EINTR);
     bool ok = n == static_cast<ssize_t>(text.size());
     // A short write (disk full, file size limit) must not leave half a line.
-    if (!ok && n > 0 && sized) (void)::ftruncate(fd, before.st_size);
+    if (!ok && n > 0) (void)::ftruncate(fd, before.st_size);
     if (::close(fd) != 0) ok = false;
     return ok ? LogResult::kWritten : LogResult::kWriteFailed;
 }

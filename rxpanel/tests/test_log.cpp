@@ -1,6 +1,7 @@
 // The station log's line format and the way a line reaches QSL.LOG.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,9 +144,49 @@ TEST_F(LogFile, ReadOnlyDirectoryIsAnOpenFailure) {
     EXPECT_FALSE(fs::exists(path()));
 }
 
-TEST_F(LogFile, FullDiskIsAWriteFailure) {
-    fs::create_symlink("/dev/full", path());
-    EXPECT_EQ(append_qsl_line(path().c_str(), kLine1), LogResult::kWriteFailed);
+// Only a regular file is a log: a FIFO (with or without a reader; without
+// one a blocking open would wait for ever) or a device in its place is
+// refused at the open and gets nothing.
+TEST_F(LogFile, NotARegularFileIsAnOpenFailureAndGetsNothing) {
+    enum class Place { kFifo, kFifoWithReader, kDevice };
+    for (Place place : {Place::kFifo, Place::kFifoWithReader, Place::kDevice}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        fs::remove(path());
+        int reader = -1;
+        if (place == Place::kDevice) {
+            fs::create_symlink("/dev/full", path());
+        } else {
+            ASSERT_EQ(mkfifo(path().c_str(), 0600), 0);
+            if (place == Place::kFifoWithReader) reader = open(path().c_str(), O_RDONLY | O_NONBLOCK);
+        }
+        EXPECT_EQ(append_qsl_line(path().c_str(), kLine1), LogResult::kOpenFailed);
+        if (place != Place::kDevice) {
+            EXPECT_TRUE(fs::is_fifo(path()));
+        }
+        if (reader >= 0) {
+            char buf[8];
+            EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the FIFO got bytes";
+            close(reader);
+        }
+    }
+}
+
+// A file already at the size limit takes nothing more: EFBIG, reported as a
+// write failure (the program ignores SIGXFSZ, as this test does).
+TEST_F(LogFile, FileAtTheSizeLimitIsAWriteFailure) {
+    const std::string full(4096, 'x');
+    std::ofstream(path(), std::ios::binary) << full;
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = old;
+    lim.rlim_cur = full.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    const LogResult r = append_qsl_line(path().c_str(), kLine1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(r, LogResult::kWriteFailed);
+    EXPECT_EQ(contents(path()), full);
 }
 
 TEST_F(LogFile, ShortWriteLeavesNoPartLine) {

@@ -1,9 +1,12 @@
 // ALT-D end to end: the memo box, the record the receiver sends, the line
 // that reaches QSL.LOG, and what the operator sees when it cannot be written.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -411,11 +414,51 @@ TEST_F(LogFailure, DirectoryInThePlaceOfTheLog) {
     EXPECT_TRUE(fs::is_empty("QSL.LOG"));
 }
 
-TEST_F(LogFailure, FullDisk) {
+// A device, or a FIFO, in the log's place is no log: refused at the open,
+// left untouched, and the program goes on (a FIFO without a reader would
+// hold a blocking open for ever).
+TEST_F(LogFailure, DeviceInThePlaceOfTheLog) {
     fs::create_symlink("/dev/full", "QSL.LOG");
+    expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(LogFailure, FifoInThePlaceOfTheLogWithAndWithoutAReader) {
+    ASSERT_EQ(mkfifo("QSL.LOG", 0600), 0);
+    expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    int reader = -1;
+    drive().then([&] { reader = open("QSL.LOG", O_RDONLY | O_NONBLOCK); });
+    expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");
+    finish();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(fs::is_fifo("QSL.LOG"));
+    ASSERT_GE(reader, 0);
+    char buf[8];
+    EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the FIFO got bytes";
+    close(reader);
+}
+
+// A log at the file-size limit: the write fails (EFBIG, SIGXFSZ ignored as
+// the program does) and nothing of the line is left.
+TEST_F(LogFailure, LogAtTheFileSizeLimit) {
+    const std::string full(4096, 'x');
+    std::ofstream("QSL.LOG", std::ios::binary) << full;
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = old;
+    lim.rlim_cur = full.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     expect_message_then_goes_on(" WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ");
     finish();
     EXPECT_EQ(run(), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    std::ifstream in("QSL.LOG", std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), full);
 }
 
 TEST_F(LogFailure, ReadOnlyDirectory) {
