@@ -29,9 +29,13 @@ struct TakenRecord {
 // subscriber; any other line is dropped.  True when a record was taken.
 bool read_records();
 
-// The latest record, or nullptr before the first.
+// The latest record, or nullptr before the first.  The pointer stays
+// valid; what it points to changes with every record.
 const TakenRecord* latest_record();
 
+// A subscriber is called with every record, in the middle of whatever took
+// the line (a pump pass, the panel's poll): it must not wait, and it may
+// send only while between_commands() says so.  It may unsubscribe itself.
 using RecordSubscriber = std::function<void(const TakenRecord&)>;
 int subscribe_records(RecordSubscriber s);
 void unsubscribe_records(int id);
