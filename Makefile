@@ -25,8 +25,9 @@ deps-run:
 deps-test:
 	@bash scripts/install-deps.sh run test
 
-run: deps-run
-	@$(MAKE) --no-print-directory all
+# Builds only what it runs.
+run: deps-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target r8sim rxpanel
 	$(BUILD)/bin/r8sim -- $(BUILD)/bin/rxpanel
 
 test: deps-test

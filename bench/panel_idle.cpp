@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "panel_terminal.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
 #include "rxpanel.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "panel_terminal.h"
+#include "link/commands.h"
+#include "link/receive_queue.h"
 #include "rxpanel.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
