@@ -44,6 +44,19 @@ constexpr char kAsciiHigh[129] =
 
 char32_t cp437_to_unicode(std::uint8_t ch) { return kCp437[ch]; }
 
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
 char cp437_to_ascii(std::uint8_t ch) {
     if (ch < 0x20) return kAsciiLow[ch];
     if (ch == 0x7F) return '^';

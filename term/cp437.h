@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace term {
 
@@ -10,5 +11,8 @@ char32_t cp437_to_unicode(std::uint8_t ch);
 
 // The nearest ASCII character, for terminals without Unicode.
 char cp437_to_ascii(std::uint8_t ch);
+
+// Appends one code point (below U+10000, as every glyph here is) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace term

@@ -566,17 +566,7 @@ static std::string last_screen_text() {
             const term::CellLook l = term::look_of(p[0], p[1], v, g.colours);
             const bool blank = l.glyph == U' ' || l.glyph == 0xA0;
             if (g.utf8) {
-                char32_t cp = blank ? U' ' : l.glyph;
-                if (cp < 0x80) {
-                    line += char(cp);
-                } else if (cp < 0x800) {
-                    line += char(0xC0 | (cp >> 6));
-                    line += char(0x80 | (cp & 0x3F));
-                } else {
-                    line += char(0xE0 | (cp >> 12));
-                    line += char(0x80 | ((cp >> 6) & 0x3F));
-                    line += char(0x80 | (cp & 0x3F));
-                }
+                term::append_utf8(line, blank ? U' ' : l.glyph);
             } else {
                 line += blank ? ' ' : term::cp437_to_ascii(p[0]);
             }

@@ -27,18 +27,7 @@ int columns() { return peek(bda::kSeg, bda::kColumns); }
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
+void append_utf8(std::string& out, char32_t cp) { term::append_utf8(out, cp); }
 
 std::uint16_t cell(int page, int col, int row) {
     const std::uint8_t* c = page_base(page) + (row * columns() + col) * 2;
