@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pc/console.h"
 #include "pc/pc.h"
@@ -148,6 +149,11 @@ int run_panel() {
 }
 
 int rxpanel_main(int argc, char** argv) {
+    // An unknown display is refused before anything else is looked at.
+    if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     if (argc > 1) {
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             std::printf(

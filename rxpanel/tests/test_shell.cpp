@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "panel_fixture.h"
 #include "pc/console.h"
+#include "pc/pc.h"
 #include "serial/cport.h"
 
 using namespace winlib;
@@ -319,6 +322,42 @@ TEST(RxpanelArguments, HelpVersionAndRefusedArguments) {
             EXPECT_EQ(out, "");
         }
     }
+}
+
+// An unknown display is refused before the arguments, the terminal or the
+// port are looked at; a known one, in any case, is taken.
+TEST(RxpanelArguments, UnknownDisplayIsRefusedBeforeAnythingElse) {
+    struct Row {
+        const char* display;
+        std::vector<const char*> args;
+        int rc;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"amiga", {"rxpanel"}, 2, "KORVANE_DISPLAY=amiga"},
+        {"svga", {"rxpanel", "--version"}, 2, "KORVANE_DISPLAY=svga"},
+        {"amiga", {"rxpanel", "-x"}, 2, "KORVANE_DISPLAY=amiga"},
+        {"mda", {"rxpanel", "--version"}, 0, ""},
+        {"hercules", {"rxpanel", "-x"}, 2, "usage: rxpanel"},
+    };
+    StdinFrom devnull("/dev/null");  // were it to get that far: no terminal
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("KORVANE_DISPLAY=") + r.display);
+        setenv("KORVANE_DISPLAY", r.display, 1);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int rc = rxpanel_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, r.rc);
+        EXPECT_NE(err.find(r.err), std::string::npos) << err;
+        if (r.err[0] == 'K') {
+            // The one line, and nothing else.
+            EXPECT_EQ(err, pc_profile_env_problem() + "\n");
+            EXPECT_EQ(out, "");
+        }
+    }
+    unsetenv("KORVANE_DISPLAY");
 }
 
 TEST(RxpanelArguments, WithoutATerminalSaysSoAndExits1) {
