@@ -35,6 +35,8 @@ bool listening() { return the().server.listening(); }
 
 int client_count() { return the().server.client_count(); }
 
+int listener_port() { return the().server.port(); }
+
 const std::string& listener_error() { return the().error; }
 
 void set_line_usable(std::function<bool()> usable) { the().port.set_usable(std::move(usable)); }

@@ -17,6 +17,8 @@ void stop_listener();
 bool listening();
 // Clients connected now (for the panel's mark).
 int client_count();
+// The port listened on (the one asked for, or the free one port 0 got), or 0.
+int listener_port();
 // Why the last start_listener failed ("" after a success).
 const std::string& listener_error();
 // The panel's answer to "may the network use the line now?": false while
