@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chanload/channel_commands.h"
 #include "chanload/port_output.h"
 #include "chanload/screens.h"
 #include "chanload/tests/log_lines.h"
@@ -62,6 +63,12 @@ Frame grab() {
         f.attr[static_cast<std::size_t>(i)] = v.cells[2 * i + 1];
     }
     return f;
+}
+
+// A text centred in a row of 80 cells.
+std::string padded_to_80(const std::string& s) {
+    std::size_t left = (80 - s.size()) / 2;
+    return std::string(left, ' ') + s + std::string(80 - s.size() - left, ' ');
 }
 
 // The bytes of one channel for the default log line at 14.23000 MHz.
@@ -573,6 +580,65 @@ TEST_F(LoaderRun, FileLimits) {
     }
 }
 
+TEST_F(LoaderRun, BadRowRefusesTheWholeLoadWithItsLineNumber) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a frequency not in the log's form", log_line({.freq = "14.23 00"}),
+         "ITS FREQUENCY \"14.23 00\" IS NOT LIKE \"14.23000\" OR \" 7.05000\""},
+        {"a line that ends before column 53", log_line({}).substr(0, 50),
+         "IT ENDS BEFORE COLUMN 53, WHERE A MARKED LINE'S SETTINGS END"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        frames_.clear();
+        // The bad line is the file's line 4 (an unmarked line before it).
+        write_file("m.log", log_file(2, true) + log_file(1, false) + c.line + "\r\n" + log_file(1, true));
+        EXPECT_EQ(run_script("m.log\n0\n"), kExitNotLoaded);
+        EXPECT_EQ(received(), "");
+        EXPECT_FALSE(ComIsOpen());
+        Frame f = grab();
+        EXPECT_NE(f.at(9, 10, 65).find("LINE 4 OF THE FILE CANNOT BE LOADED:"), std::string::npos) << f.at(9, 10, 65);
+        EXPECT_NE(f.at(9, 11, 65).find(c.said), std::string::npos) << f.at(9, 11, 65);
+        EXPECT_NE(f.at(9, 12, 65).find("NOTHING WAS SENT TO THE RECEIVER"), std::string::npos);
+        for (int row = 10; row <= 12; ++row) EXPECT_EQ(f.attr_at(9, row), attr::kAlarm);
+        EXPECT_NE(plain_.find(std::string("LINE 4 OF THE FILE CANNOT BE LOADED:\n") + c.said + "\n"),
+                  std::string::npos)
+            << plain_;
+        // No start channel was asked for.
+        EXPECT_EQ(plain_.find("You have chosen"), std::string::npos);
+    }
+}
+
+TEST_F(LoaderRun, LinesAfterACtrlZAreReported) {
+    start_sim();
+    write_file("m.log", log_file(2, true) + "\x1a\r\n" + log_file(3, true));
+    EXPECT_EQ(run_keys({"m.log", "0"}), kExitOk);
+    const std::string note = "Ctrl-Z ends the file in line 3: 3 more lines were not read.";
+    EXPECT_TRUE(any_frame_shows(17, 12, note));
+    EXPECT_TRUE(any_frame_shows(1, 9, padded_to_80(note), attr::kPrompt));
+    EXPECT_EQ(received(), loaded_bytes(0, 2));
+
+    EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
+    EXPECT_NE(plain_.find("Channel number to start loading at:\n" + note + "\n"), std::string::npos) << plain_;
+
+    // Without a count screen (100 rows), the closing screen says it.
+    frames_.clear();
+    write_file("all.log", log_file(100, true) + "\x1a" + "one more");
+    EXPECT_EQ(run_script("all.log\n"), kExitOk);
+    EXPECT_NE(plain_.find("Ctrl-Z ends the file in line 101: 1 more line was not read.\n"), std::string::npos)
+        << plain_;
+
+    // Nothing after the Ctrl-Z: nothing said.
+    write_file("m.log", log_file(2, true) + "\x1a");
+    EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
+    EXPECT_EQ(plain_.find("Ctrl-Z"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- the closing screen
 
 // A device that takes bytes faster than the line carries them (a pty
@@ -760,6 +826,158 @@ TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
     EXPECT_NE(grab().at(16, 19, 48).find("3 OF 3 CHANNELS WERE NOT SENT"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- verification
+
+// A row unlike the default one in every field, for the channel after two
+// default rows: a command the receiver refuses leaves that field as the
+// default row set it.
+LogLine unlike_default() {
+    LogLine l;
+    l.freq = " 7.05000";
+    l.vfo = 'B';
+    l.antenna = '2';
+    l.gain = 'P';
+    l.agc = 'F';
+    l.bw = '2';
+    l.bw_decimal = '3';
+    l.mode = 'C';
+    l.blanker = 'N';
+    l.notch = 'O';
+    l.synchro = 'O';
+    return l;
+}
+
+TEST_F(LoaderRun, VerificationNamesTheChannelAndFieldOfARefusedCommand) {
+    struct Case {
+        int step;            // of the third channel's commands: 0 frequency ... 9 synchro, 10 store
+        const char* named;   // what the finding says
+    };
+    const Case cases[] = {
+        {0, "FREQUENCY: 14.23000 INSTEAD OF 7.05000"},
+        {1, "VFO: A INSTEAD OF B"},
+        {2, "ANTENNA: 1 INSTEAD OF 2"},
+        {3, "PREAMP/ATT: OFF INSTEAD OF PREAMP"},
+        {4, "AGC: SLOW INSTEAD OF FAST"},
+        {5, "BANDWIDTH: 6 KHZ INSTEAD OF 2.3 KHZ"},
+        {6, "MODE: USB INSTEAD OF CW"},
+        {7, "BLANKER: OFF INSTEAD OF NARROW"},
+        {8, "NOTCH: OFF INSTEAD OF ON"},
+        {9, "SYNCHRO: OFF INSTEAD OF ON"},
+        // The store refused: the channel keeps what it held before.
+        {10, "FREQUENCY: 15.00000 INSTEAD OF 7.05000"},
+    };
+    write_file("m.log", log_file(2, true) + log_line(unlike_default()) + "\r\n" + log_file(1, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        start_sim();
+        // Commands count from 1: the power-on, then eleven a channel.
+        sim_->receiver().refuse_command(static_cast<unsigned>(1 + 2 * kChannelSteps + c.step + 1));
+        frames_.clear();
+        EXPECT_EQ(run_script("m.log\n10\n"), kExitNotLoaded);
+        EXPECT_NE(plain_.find(std::string("CHANNEL 12 (LINE 3): ") + c.named), std::string::npos) << plain_;
+        EXPECT_NE(plain_.find("1 OF 4 CHANNELS DIFFER FROM THE FILE\n"), std::string::npos) << plain_;
+        EXPECT_EQ(plain_.find("CHANNEL 10"), std::string::npos) << plain_;
+        EXPECT_EQ(plain_.find("CHANNELS VERIFIED"), std::string::npos) << plain_;
+        // The differences' screen.
+        Frame f = grab();
+        EXPECT_NE(f.at(1, 3, 80).find(std::string("CHANNEL 12 (LINE 3): ") + c.named), std::string::npos)
+            << f.at(1, 3, 80);
+        EXPECT_NE(f.at(1, 24, 80).find("1 OF 4 CHANNELS DIFFER FROM THE FILE"), std::string::npos);
+        // Memory mode was left at the end.
+        EXPECT_FALSE(rx().memory_mode());
+    }
+}
+
+TEST_F(LoaderRun, VerificationGoesOnPastAChannelThatDoesNotAnswer) {
+    struct Case {
+        const char* what;
+        int silent;          // channel whose records go unanswered
+        int count;
+    };
+    const Case cases[] = {
+        {"in the middle", 21, 5},
+        {"the last one", 24, 5},
+        {"the first one", 20, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        sim_->receiver().silent_recall(c.silent);
+        write_file("m.log", log_file(c.count, true));
+        std::int64_t t0 = pump::now_ms();
+        EXPECT_EQ(run_script("m.log\n20\n"), kExitNotLoaded);
+        EXPECT_LT(pump::now_ms() - t0, 5000);
+        char want[64];
+        std::snprintf(want, sizeof want, "CHANNEL %02d (LINE %d): NO ANSWER\n", c.silent, c.silent - 20 + 1);
+        EXPECT_NE(plain_.find(want), std::string::npos) << plain_;
+        EXPECT_NE(plain_.find("1 OF 5 CHANNELS DIFFER FROM THE FILE\n"), std::string::npos) << plain_;
+        // Every other channel was read and found right.
+        for (int n = 20; n < 25; ++n) {
+            if (n == c.silent) continue;
+            EXPECT_EQ(plain_.find("CHANNEL " + std::to_string(n)), std::string::npos) << n;
+        }
+        EXPECT_EQ(received(), loaded_bytes(20, c.count));
+    }
+}
+
+// A channel stored wrong, and many of them: the differences come a page at
+// a time at the keyboard, and all at once as plain lines.
+TEST_F(LoaderRun, ManyDifferencesArePaged) {
+    start_sim();
+    for (int n = 0; n < 30; ++n) sim_->receiver().bad_store(n * 3);
+    write_file("all.log", log_file(100, true));
+    type_keys({kbd::plain('a'), kbd::plain('l'), kbd::plain('l'), kbd::plain('.'), kbd::plain('l'), kbd::plain('o'),
+               kbd::plain('g'), kbd::kEnter});
+    // One key while loading, then page on, back, on, and end.
+    kbd::script_key_after(500, kbd::plain('x'));
+    kbd::script_key_after(9000, kbd::kPgDn);
+    kbd::script_key_after(100, kbd::kPgUp);
+    kbd::script_key_after(100, kbd::kPgDn);
+    kbd::script_key_after(100, kbd::plain('q'));
+    EXPECT_EQ(run_loader(LoaderIo{}), kExitNotLoaded);
+    settle();
+    EXPECT_FALSE(kbd::key_waiting());
+    bool first_page = false, second_page = false;
+    for (const Frame& f : frames_) {
+        if (f.at(1, 25, 80).find("PAGE 1 OF 2") != std::string::npos &&
+            f.at(1, 3, 80).find("CHANNEL 00 (LINE 1): FREQUENCY: 14.23100 INSTEAD OF 14.23000") != std::string::npos)
+            first_page = true;
+        if (f.at(1, 25, 80).find("PAGE 2 OF 2") != std::string::npos &&
+            f.at(1, 3, 80).find("CHANNEL 57 (LINE 58):") != std::string::npos)
+            second_page = true;
+    }
+    EXPECT_TRUE(first_page);
+    EXPECT_TRUE(second_page);
+    Frame f = grab();
+    EXPECT_NE(f.at(1, 25, 80).find("PAGE 2 OF 2"), std::string::npos) << f.at(1, 25, 80);
+    EXPECT_NE(f.at(1, 24, 80).find("30 OF 100 CHANNELS DIFFER FROM THE FILE"), std::string::npos);
+
+    start_sim();
+    for (int n = 0; n < 30; ++n) sim_->receiver().bad_store(n * 3);
+    EXPECT_EQ(run_script("all.log\n"), kExitNotLoaded);
+    for (int n = 0; n < 100; ++n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "CHANNEL %02d (LINE %d):", n, n + 1);
+        EXPECT_EQ(plain_.find(line) != std::string::npos, n % 3 == 0 && n < 90) << n;
+    }
+}
+
+TEST_F(LoaderRun, NoVerifySkipsTheReadingBack) {
+    start_sim();
+    sim_->receiver().bad_store(3);
+    write_file("m.log", log_file(2, true));
+    std::FILE* in = std::tmpfile();
+    std::fputs("m.log\n3\n", in);
+    std::rewind(in);
+    LoaderIo io;
+    io.lines_in = in;
+    io.verify = false;
+    EXPECT_EQ(run_loader(io), kExitOk);
+    std::fclose(in);
+    settle();
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 3) + channel_bytes("14.23000", 4));
 }
 
 }  // namespace

@@ -138,5 +138,84 @@ TEST(LoaderLogFile, ReadErrorIsReported) {
     std::fclose(f);
 }
 
+TEST(LoaderLogFile, MarkedRowsKnowTheirFileLine) {
+    // A short line, two log lines of two rows each, an empty line.
+    std::string content = "note\r\n" + log_file(1, false) + log_file(1, true) + "\r\n" + log_file(1, true, "\n");
+    Read r = read_text(content);
+    ASSERT_EQ(r.t->chosen, 2);
+    EXPECT_EQ(r.t->db_line[0], 3);
+    EXPECT_EQ(r.t->db_line[1], 5);
+}
+
+TEST(LoaderLogFile, LinesAfterACtrlZAreCounted) {
+    struct Case {
+        const char* what;
+        std::string after;   // what follows the Ctrl-Z of the third line
+        int unread;
+    };
+    const Case cases[] = {
+        {"nothing", "", 0},
+        {"the line end of its own line", "\r\n", 0},
+        {"Ctrl-Z padding", std::string(127, '\x1a'), 0},
+        {"three log lines", "\r\n" + log_file(3, true), 3},
+        {"the rest of its own line", "rest\r\n", 1},
+        {"an empty line and a last one without a line end", "\r\n\r\nlast", 2},
+        {"LF ends", "\n" + log_file(2, true, "\n"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read r = read_text(log_file(2, true) + "\x1a" + c.after);
+        EXPECT_EQ(r.outcome, ReadOutcome::kOk);
+        EXPECT_EQ(r.t->chosen, 2);
+        EXPECT_EQ(r.t->ctrl_z_line, 3);
+        EXPECT_EQ(r.t->lines_after_ctrl_z, c.unread);
+    }
+    EXPECT_EQ(read_text(log_file(2, true)).t->ctrl_z_line, 0);
+}
+
+TEST(LoaderLogFile, MarkedRowsAreCheckedBeforeLoading) {
+    struct Case {
+        const char* what;
+        std::string freq;     // eight characters at columns 24-31
+        std::size_t cut;      // the line's length (80: whole)
+        RowFault fault;
+    };
+    const Case cases[] = {
+        {"a whole line", "14.23000", 80, RowFault::kNone},
+        {"below 10 MHz with a blank", " 7.05000", 80, RowFault::kNone},
+        {"below 10 MHz with a zero", "07.05000", 80, RowFault::kNone},
+        {"out of the receiver's range, in form", "35.00000", 80, RowFault::kNone},
+        {"up to column 53", "14.23000", 54, RowFault::kNone},
+        {"ending at column 52", "14.23000", 53, RowFault::kTooShort},
+        {"ending in the frequency", "14.23000", 28, RowFault::kTooShort},
+        {"a comma", "14,23000", 80, RowFault::kBadFrequency},
+        {"two blanks", "  .05000", 80, RowFault::kBadFrequency},
+        {"a letter", "14.2300O", 80, RowFault::kBadFrequency},
+        {"a digit then a blank", "1 .23000", 80, RowFault::kBadFrequency},
+        {"shifted by one", "4.23000 ", 80, RowFault::kBadFrequency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = log_line({}).replace(24, 8, c.freq).substr(0, c.cut);
+        // Two good rows, the one under test, a good one and a bad one after it.
+        std::string content = log_file(2, true) + bad + "\r\n" + log_file(1, true) +
+                              log_line({}).replace(24, 8, "xx.xxxxx") + "\r\n";
+        Read r = read_text(content);
+        ASSERT_EQ(r.t->chosen, 5);
+        RowCheck check = check_marked_rows(*r.t);
+        if (c.fault == RowFault::kNone) {
+            // Only the last row is wrong, and it is the one named.
+            EXPECT_EQ(check.fault, RowFault::kBadFrequency);
+            EXPECT_EQ(check.line, 5);
+            EXPECT_EQ(check.index, 4);
+        } else {
+            EXPECT_EQ(check.fault, c.fault);
+            EXPECT_EQ(check.line, 3);
+            EXPECT_EQ(check.index, 2);
+        }
+    }
+    EXPECT_EQ(check_marked_rows(*read_text(log_file(100, true)).t).fault, RowFault::kNone);
+}
+
 }  // namespace
 }  // namespace chanload
