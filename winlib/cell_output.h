@@ -1,8 +1,8 @@
 // The one way cells reach the write page: write_cells chooses between the
 // BIOS video service, retrace-synchronised stores and plain stores, as the
-// flags BIOS and SNOW (video.h) say.  Every writer of the library goes
-// through it; a program that draws outside the windows may too.  Screen
-// coordinates, 0-based.
+// flags BIOS and SNOW (video.h) say.  The window writers and the direct
+// output go through it; a program that draws outside the windows may too.
+// Screen coordinates, 0-based.
 #pragma once
 
 #include "winlib/cell.h"

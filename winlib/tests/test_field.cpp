@@ -570,6 +570,27 @@ TEST_F(FieldTest, ClearAndRecolor) {
     EXPECT_EQ(f->ccol, 0);
 }
 
+// Without a colour record a field is drawn white on black; colours given
+// to one such field are not kept for the next.
+TEST_F(FieldTest, FieldsWithoutColoursShareNone) {
+    VSCREEN* sheet = nullptr;
+    ASSERT_GT(create_virtual_screen(&sheet, 20, 2), 0);
+    FIELD *first = nullptr, *second = nullptr;
+    ASSERT_EQ(create_field(&first, nullptr, nullptr, nullptr, 1, "%3d"), 0);
+    ASSERT_EQ(create_field(&second, nullptr, nullptr, nullptr, 2, "%3d"), 0);
+    vs_load_field(first, sheet, 0, 0);
+    EXPECT_EQ(cell_attr(vcell(sheet, 0, 0)), 0x07);
+    EXPECT_EQ(clear_field(first, 14, 1, '#'), 3);
+    EXPECT_EQ(vcell(sheet, 0, 0), 0x1E23);
+    vs_load_field(second, sheet, 0, 1);
+    EXPECT_EQ(cell_attr(vcell(sheet, 0, 1)), 0x07);
+    init_field(second, "12");
+    EXPECT_EQ(vcell(sheet, 1, 1), 0x0732);
+    free_field_memory(&second);
+    free_field_memory(&first);
+    free_virtual_screen(&sheet);
+}
+
 TEST_F(FieldTest, ParseFieldCopiesOneItem) {
     open("%3d-%2s");
     edit(typed("12") + std::vector<std::uint16_t>{kbd::kRight} + typed("ab"));
