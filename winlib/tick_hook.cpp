@@ -49,7 +49,7 @@ bool hooked() { return getvect(kTimerVector) == int1c_stub; }
 // Whether the clock's eight cells at window (col, row) lie inside w, so
 // that no tick writes past the window's buffer.
 bool clock_fits(const WINDOW* w, int col, int row) {
-    return col >= 0 && row >= 0 && col + kClockCells <= static_cast<int>(w->width) &&
+    return col >= 0 && row >= 0 && col <= static_cast<int>(w->width) - kClockCells &&
            row < static_cast<int>(w->height);
 }
 

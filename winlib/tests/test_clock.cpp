@@ -90,6 +90,7 @@ const PlaceCase kPlaces[] = {
     {"below_the_window", 79, 3, 0, 3, -1},
     {"window_narrower_than_the_clock", 7, 1, 0, 0, -1},
     {"window_as_wide_as_the_clock", 8, 1, 0, 0, 0},
+    {"column_far_past_the_window", 79, 3, 0x7FFFFFFF, 0, -1},
 };
 
 TEST_F(ClockTest, TheClockMustFitInItsWindow) {
