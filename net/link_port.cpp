@@ -3,6 +3,7 @@
 
 #include "link/commands.h"
 #include "link/record_reader.h"
+#include "serial/cport.h"
 
 namespace net {
 
@@ -10,7 +11,8 @@ LinkPort::LinkPort(std::function<bool()> usable) : usable_(std::move(usable)) {}
 
 void LinkPort::set_usable(std::function<bool()> usable) { usable_ = std::move(usable); }
 
-bool LinkPort::usable() { return !usable_ || usable_(); }
+// The panel's word, and the kit's: a port that failed takes no commands.
+bool LinkPort::usable() { return ComIsOpen() && (!usable_ || usable_()); }
 
 bool LinkPort::between_commands() { return r8::between_commands(); }
 

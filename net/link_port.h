@@ -1,6 +1,7 @@
 // The server's view of the panel's own serial line: commands go out with
-// r8::send, records come from the one record reader.  The panel says
-// through a callback whether its link is usable (not suspended, port open).
+// r8::send, records come from the one record reader.  The line is usable
+// while the serial kit has a working port and the panel's callback agrees
+// (not suspended).
 #pragma once
 
 #include <functional>
@@ -11,7 +12,7 @@ namespace net {
 
 class LinkPort : public RigPort {
   public:
-    // `usable` may be empty: the line is then always taken as usable.
+    // `usable` may be empty: then the open port alone decides.
     explicit LinkPort(std::function<bool()> usable = {});
     void set_usable(std::function<bool()> usable);
 

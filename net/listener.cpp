@@ -16,9 +16,11 @@ struct Listener {
     std::string error;
 };
 
+// Never destroyed: at exit the pump it watches with may already be gone,
+// and the system closes the sockets anyway.
 Listener& the() {
-    static Listener l;
-    return l;
+    static Listener* l = new Listener;
+    return *l;
 }
 
 }  // namespace

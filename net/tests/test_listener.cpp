@@ -51,6 +51,16 @@ TEST_F(Listener, StartServeStop) {
     EXPECT_FALSE(late.connected());
 }
 
+// A port that has failed (here: closed) takes no network command either.
+TEST_F(Listener, ClosedPortAnswersNoAnswer) {
+    ASSERT_TRUE(net::start_listener(net::kDefaultAddress, 0)) << net::listener_error();
+    Client c(net::listener_port());
+    ComClose();
+    EXPECT_EQ(ask(c, "f", 1), "RPRT -5\n");
+    EXPECT_EQ(ask(c, "E 3", 1), "RPRT -5\n");
+    EXPECT_EQ(ask(c, "\\chk_vfo", 1), "0\n");
+}
+
 TEST_F(Listener, StartThatCannotListen) {
     EXPECT_FALSE(net::start_listener("1.2.3.4.5", 4532));
     EXPECT_FALSE(net::listening());
