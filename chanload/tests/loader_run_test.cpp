@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chanload/backup.h"
 #include "chanload/channel_commands.h"
 #include "chanload/port_output.h"
 #include "chanload/screens.h"
@@ -978,6 +980,140 @@ TEST_F(LoaderRun, NoVerifySkipsTheReadingBack) {
     std::fclose(in);
     settle();
     EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 3) + channel_bytes("14.23000", 4));
+}
+
+// ---------------------------------------------------------------- backup
+
+// Channel n of a receiver whose channels are all different, every setting
+// in turn.
+r8sim::Setup known_setup(int n) {
+    r8sim::Setup s;
+    s.freq_10hz = 10000 + static_cast<std::uint32_t>(n) * 29989u % 2989999u;
+    s.mode = static_cast<r8sim::Mode>(n % 6);
+    s.bandwidth = static_cast<r8sim::Bandwidth>(n / 6 % 5);
+    s.agc = static_cast<r8sim::Agc>(n % 3);
+    s.gain = static_cast<r8sim::Gain>(n / 3 % 3);
+    s.blanker = static_cast<r8sim::Blanker>(n / 9 % 3);
+    s.vfo = static_cast<r8sim::Vfo>(n % 2);
+    s.antenna = static_cast<r8sim::Antenna>(n / 2 % 3);
+    s.notch = n % 4 == 1;
+    s.synchro = n % 5 == 2;
+    return s;
+}
+
+const LogStamp kStamp{12, 20, 2026, 12, 0, 0};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class BackupRun : public LoaderRun {
+  protected:
+    int backup(const std::string& path, bool force = false, std::FILE* data = nullptr) {
+        std::FILE* out = std::tmpfile();
+        BackupIo io;
+        io.path = path;
+        io.force = force;
+        io.plain_out = out;
+        io.stamp = &kStamp;
+        if (data) io.data_out = data;
+        int rc = run_backup(io);
+        std::rewind(out);
+        plain_.clear();
+        int c;
+        while ((c = std::fgetc(out)) != EOF) plain_ += static_cast<char>(c);
+        std::fclose(out);
+        settle();
+        return rc;
+    }
+    void fill_known() {
+        for (int n = 0; n < 100; ++n) sim_->receiver().set_channel(n, known_setup(n));
+    }
+};
+
+TEST_F(BackupRun, KnownChannelsGiveTheGoldenFile) {
+    start_sim();
+    fill_known();
+    EXPECT_EQ(backup("b.log"), kExitOk) << plain_;
+    const std::string golden = slurp(CHANLOAD_TEST_DATA "/backup_known.log");
+    ASSERT_EQ(golden.size(), 100u * 82);
+    EXPECT_EQ(slurp("b.log"), golden);
+    // What went out: the power-on, and every channel recalled and asked for.
+    EXPECT_EQ(received(), kPowerOn + check_bytes(0, 100));
+    EXPECT_FALSE(rx().memory_mode());
+    EXPECT_NE(plain_.find("0 of 100 channels read\n10 of 100 channels read\n"), std::string::npos) << plain_;
+    EXPECT_NE(plain_.find("100 of 100 channels read\n100 CHANNELS WRITTEN TO b.log\n"), std::string::npos) << plain_;
+    EXPECT_NE(grab().at(16, 18, 48).find("100 CHANNELS WRITTEN TO b.log"), std::string::npos);
+
+    // The same on standard output.
+    std::FILE* data = std::tmpfile();
+    EXPECT_EQ(backup("-", false, data), kExitOk);
+    std::rewind(data);
+    std::string written;
+    for (int c; (c = std::fgetc(data)) != EOF;) written += static_cast<char>(c);
+    std::fclose(data);
+    EXPECT_EQ(written, golden);
+}
+
+// Backup, load the file into another receiver, back that one up: the same
+// file, and the load verified every channel.
+TEST_F(BackupRun, RoundTripGivesTheSameFile) {
+    start_sim();
+    fill_known();
+    ASSERT_EQ(backup("first.log"), kExitOk) << plain_;
+    start_sim();
+    EXPECT_EQ(run_script("first.log\n"), kExitOk) << plain_;
+    EXPECT_NE(plain_.find("100 OF 100 CHANNELS VERIFIED\n"), std::string::npos) << plain_;
+    ASSERT_EQ(backup("second.log"), kExitOk) << plain_;
+    EXPECT_EQ(slurp("second.log"), slurp("first.log"));
+    // Every setting the records can show came back.
+    for (int n = 0; n < 100; ++n) {
+        const r8sim::Setup want = known_setup(n), got = rx().channel(n);
+        EXPECT_EQ(got.freq_10hz, want.freq_10hz) << n;
+        EXPECT_EQ(got.mode, want.mode) << n;
+        EXPECT_EQ(got.vfo, want.vfo) << n;
+        EXPECT_EQ(got.antenna, want.antenna) << n;
+        EXPECT_EQ(got.gain, want.gain) << n;
+        if (want.mode != r8sim::Mode::fm) {
+            EXPECT_EQ(got, want) << n;
+        }
+    }
+}
+
+TEST_F(BackupRun, ExistingFileStaysWithoutForce) {
+    start_sim();
+    fill_known();
+    write_file("b.log", "keep me\r\n");
+    EXPECT_EQ(backup("b.log"), kExitNotLoaded);
+    EXPECT_EQ(slurp("b.log"), "keep me\r\n");
+    EXPECT_EQ(received(), "");   // refused before the port was opened
+    EXPECT_NE(plain_.find("THE FILE EXISTS: NOTHING WAS READ\n--force replaces it\n"), std::string::npos) << plain_;
+
+    EXPECT_EQ(backup("b.log", true), kExitOk) << plain_;
+    EXPECT_EQ(slurp("b.log"), slurp(CHANLOAD_TEST_DATA "/backup_known.log"));
+}
+
+TEST_F(BackupRun, ChannelThatDoesNotAnswerMeansNoFile) {
+    start_sim();
+    fill_known();
+    sim_->receiver().silent_recall(42);
+    std::int64_t t0 = pump::now_ms();
+    EXPECT_EQ(backup("b.log"), kExitNotLoaded);
+    EXPECT_LT(pump::now_ms() - t0, 10000);
+    EXPECT_FALSE(std::filesystem::exists("b.log"));
+    EXPECT_NE(plain_.find("1 CHANNEL DID NOT ANSWER: NO BACKUP WAS WRITTEN\nNOT ANSWERED: 42\n"), std::string::npos)
+        << plain_;
+    // Nothing was left behind in the folder.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) files += e.path().filename() != "r8init.in1";
+    EXPECT_EQ(files, 0);
+
+    // A port that cannot be used.
+    setenv("KORVANE_COM1", (dir_ / "no-such-device").c_str(), 1);
+    EXPECT_EQ(backup("b.log"), kExitNotLoaded);
+    EXPECT_NE(plain_.find("THE SERIAL PORT COULD NOT BE USED\nNO BACKUP WAS WRITTEN\n"), std::string::npos) << plain_;
+    EXPECT_FALSE(std::filesystem::exists("b.log"));
 }
 
 }  // namespace
