@@ -27,6 +27,7 @@ namespace {
 constexpr std::string_view kTooMany = "RPRT -14 too many clients\n";
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kBacklog = 16;
+constexpr int kAcceptRestMs = 100;
 
 enum class Stage { kIdle, kWaitRecord, kWaitSend };
 
@@ -59,6 +60,8 @@ struct RigctlServer::Impl {
     int bound_port = 0;
     pump::WatchId listen_watch = 0;
     pump::WatchId pass = 0;
+    pump::WatchId rest_timer = 0;
+    bool accept_resting = false;
     int subscription = -1;
     int next_id = 1;
     std::map<int, std::unique_ptr<Client>> clients;
@@ -71,6 +74,7 @@ struct RigctlServer::Impl {
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
 
+    // The live client of that id, or nullptr.
     Client* find(int id) {
         auto it = clients.find(id);
         return it == clients.end() || it->second->dead ? nullptr : it->second.get();
@@ -78,10 +82,23 @@ struct RigctlServer::Impl {
 
     // ------------------------------------------------------------ sockets
 
+    // Takes every waiting connection; beyond the limit, says so and closes.
     void accept_all() {
         for (;;) {
             const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN, or a connection that went away meanwhile
+            if (fd < 0) {
+                // Out of descriptors (or memory): the connection stays
+                // queued and the listener readable, so rest a while rather
+                // than spin on it.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    accept_resting = true;
+                    rest_timer = pump::after_ms(kAcceptRestMs, [this] {
+                        rest_timer = 0;
+                        accept_resting = false;
+                    });
+                }
+                return;  // EAGAIN, or a connection that went away meanwhile
+            }
             if (live_count() >= limits.max_clients) {
                 (void)!::send(fd, kTooMany.data(), kTooMany.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
                 ::close(fd);
@@ -115,12 +132,14 @@ struct RigctlServer::Impl {
         }
     }
 
+    // Clients not closed.
     int live_count() const {
         int n = 0;
         for (auto& [id, c] : clients) n += !c->dead;
         return n;
     }
 
+    // Reads what the client sent, then answers its complete lines.
     void readable(int id) {
         Client* c = find(id);
         if (!c) return;
@@ -204,6 +223,8 @@ struct RigctlServer::Impl {
         }
     }
 
+    // Starts one line's request: answered at once, or waiting for a record
+    // or a gap on the line (busy until finish()).
     void start(Client& c, const std::string& line) {
         c.req = parse_line(line);
         if (c.req.empty) return;
@@ -257,6 +278,7 @@ struct RigctlServer::Impl {
         return status_outstanding && pump::now_ms() - status_sent_ms < limits.answer_timeout_ms;
     }
 
+    // A fresh record for a waiting request: plan its commands from it.
     void got_record(Client& c, const r8::StatusRecord& rec) {
         c.rec = rec;
         c.have_rec = true;
@@ -272,6 +294,7 @@ struct RigctlServer::Impl {
         queue_send(c);
     }
 
+    // Puts the request's commands in line for the next gap.
     void queue_send(Client& c) {
         c.stage = Stage::kWaitSend;
         send_queue.push_back(c.id);
@@ -311,11 +334,13 @@ struct RigctlServer::Impl {
         sending = false;
     }
 
+    // Appends the request's answer to the client's output.
     void answer(Client& c, Outcome o) {
         c.out += format_answer(c.req, o, c.have_rec ? &c.rec : nullptr, c.plan.error);
         if (c.out.size() > limits.max_output) kill(c);
     }
 
+    // Ends the client's request with its answer and goes on to its next line.
     void finish(Client& c, Outcome o) {
         if (c.timer) pump::cancel(c.timer);
         c.timer = 0;
@@ -326,6 +351,7 @@ struct RigctlServer::Impl {
         if (!c.dead) process(c);
     }
 
+    // A record from the reader: every request waiting for a newer one gets it.
     void on_record(const r8::TakenRecord& t) {
         status_outstanding = false;
         std::vector<int> waiting;
@@ -349,6 +375,7 @@ struct RigctlServer::Impl {
         reap();
     }
 
+    // Closes every client and forgets what waited.
     void close_all() {
         for (auto& [id, c] : clients) kill(*c);
         clients.clear();
@@ -397,6 +424,7 @@ bool RigctlServer::listen(const std::string& address, int port, std::string* err
                                                : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     pump::FdWatch w;
     w.fd = s.listen_fd;
+    w.want_read = [&s] { return !s.accept_resting; };
     w.on_readable = [&s] { s.accept_all(); };
     s.listen_watch = pump::watch(std::move(w));
     s.pass = pump::every_pass([&s] { s.tick(); });
@@ -415,6 +443,9 @@ void RigctlServer::stop() {
     s.close_all();
     pump::unwatch(s.listen_watch);
     pump::unwatch(s.pass);
+    if (s.rest_timer) pump::cancel(s.rest_timer);
+    s.rest_timer = 0;
+    s.accept_resting = false;
     ::close(s.listen_fd);
     s.listen_fd = -1;
     s.bound_port = 0;
