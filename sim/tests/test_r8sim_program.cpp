@@ -224,6 +224,12 @@ TEST(R8simProgram, TraceThatCannotBeWrittenIsAnError) {
     std::remove(trace.c_str());
 }
 
+TEST(R8simProgram, ChannelFileThatCannotBeSavedIsAnError) {
+    const Outcome r = r8sim("--channels /nonexistent/dir/channels.txt -- sh -c 'exit 0' 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "r8sim: cannot save the channels to /nonexistent/dir/channels.txt\n");
+}
+
 // COMMAND inherits no descriptor of r8sim's: not the trace, nor either side
 // of the pseudo-terminal.
 TEST(R8simProgram, CommandInheritsNoDescriptorOfTheSimulator) {
