@@ -75,6 +75,21 @@ TEST_F(KeyPassThrough, AKeyJustAfterAPickStaysForTheMenu) {
     }
 }
 
+// The bandwidth menu's picks one after another, each key typed a
+// millisecond after the last was taken: every key is a pick.
+TEST_F(KeyPassThrough, QuickPicksAreAllPicks) {
+    sim_.clear_received();
+    kbd::script_key_after(5, kbd::plain('6'));
+    kbd::script_key_after(1, kbd::plain('4'));
+    kbd::script_key_after(1, kbd::plain('2'));
+    for (int pick = 0; pick < 3; ++pick) {
+        ASSERT_NO_FATAL_FAILURE(menu_wait()) << "pick " << pick;
+        r8::send(r8::cmd::bandwidth(static_cast<char>(kbd::read_key() & 0xFF)));
+    }
+    settle();
+    EXPECT_EQ(sim_.received(), "W6\rW4\rW2\r");
+}
+
 // 25 bytes waiting go one per pass of the menu's wait, a pass per event:
 // a key pressed meanwhile ends the wait and is not sent.
 TEST_F(KeyPassThrough, AKeyPressedWhileBytesAreDiscardedStaysForTheMenu) {
