@@ -94,4 +94,81 @@ TEST_F(ChanloadTerminal, FailureScreensStayReadableAfterTheEnd) {
     }
 }
 
+// A hundred channels through a paced line, then the same with faults: the
+// differences' screen in a real terminal, kept after the end.
+TEST_F(ChanloadTerminal, HundredChannelsVerifiedAndTheDifferencesScreen) {
+    std::ofstream(dir() / "all.log", std::ios::binary) << chanload_test::log_file(100, true);
+    {
+        tmux_test::Session t(dir());
+        ASSERT_TRUE(t.start(std::string(R8SIM_PROGRAM) + " --paced -- " + CHANLOAD_PROGRAM +
+                            "; echo $? > exit.txt; sleep 10"));
+        ASSERT_TRUE(t.await("ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:")) << t.pane();
+        t.keys("a l l . l o g Enter");
+        ASSERT_TRUE(tmux_test::wait_for([&] { return t.shows("100 OF 100 CHANNELS VERIFIED"); },
+                                        std::chrono::seconds(20)))
+            << t.pane();
+        EXPECT_TRUE(t.shows("100 of 100 channels checked"));
+        t.keys("x");
+        ASSERT_TRUE(tmux_test::wait_for([&] { return !tmux_test::slurp(dir() / "exit.txt").empty(); })) << t.pane();
+        EXPECT_EQ(tmux_test::slurp(dir() / "exit.txt"), "0\n");
+        EXPECT_TRUE(t.shows("100 OF 100 CHANNELS VERIFIED")) << t.pane();
+    }
+    std::filesystem::remove(dir() / "exit.txt");
+    {
+        // Commands count from 1: "PO", then eleven a channel; the 41st is
+        // channel 03's mode.
+        tmux_test::Session t(dir());
+        ASSERT_TRUE(t.start(std::string(R8SIM_PROGRAM) + " --refuse 41 --bad-store 07 --silent-recall 09 -- " +
+                            CHANLOAD_PROGRAM + "; echo $? > exit.txt; sleep 10"));
+        ASSERT_TRUE(t.await("ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:")) << t.pane();
+        std::ofstream(dir() / "m.log", std::ios::binary)
+            << chanload_test::log_file(3, true) + chanload_test::log_line({.mode = 'C'}) + "\r\n" +
+                   chanload_test::log_file(8, true);
+        t.keys("m . l o g Enter");
+        ASSERT_TRUE(t.await("You have chosen  12 channels.")) << t.pane();
+        t.keys("0 Enter");
+        ASSERT_TRUE(t.await("THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR")) << t.pane();
+        EXPECT_TRUE(t.shows("CHANNEL 03 (LINE 4): MODE: USB INSTEAD OF CW")) << t.pane();
+        EXPECT_TRUE(t.shows("CHANNEL 07 (LINE 8): FREQUENCY: 14.23100 INSTEAD OF 14.23000")) << t.pane();
+        EXPECT_TRUE(t.shows("CHANNEL 09 (LINE 10): NO ANSWER")) << t.pane();
+        EXPECT_TRUE(t.shows("3 OF 12 CHANNELS DIFFER FROM THE FILE")) << t.pane();
+        EXPECT_TRUE(t.shows("PRESS ANY KEY TO END")) << t.pane();
+        t.keys("Enter");
+        ASSERT_TRUE(tmux_test::wait_for([&] { return !tmux_test::slurp(dir() / "exit.txt").empty(); })) << t.pane();
+        EXPECT_EQ(tmux_test::slurp(dir() / "exit.txt"), "1\n");
+        EXPECT_TRUE(t.shows("CHANNEL 09 (LINE 10): NO ANSWER")) << t.pane();
+        EXPECT_TRUE(t.shows("3 OF 12 CHANNELS DIFFER FROM THE FILE")) << t.pane();
+    }
+}
+
+// A backup in a real terminal, refused over an existing file, and one on
+// standard output with the progress on standard error.
+TEST_F(ChanloadTerminal, BackupShowsItsProgressAndResult) {
+    tmux_test::Session t(dir());
+    ASSERT_TRUE(t.start(std::string(R8SIM_PROGRAM) + " -- " + CHANLOAD_PROGRAM +
+                        " --backup b.log; echo rc=$? > exit.txt; sleep 10"));
+    ASSERT_TRUE(tmux_test::wait_for([&] { return !tmux_test::slurp(dir() / "exit.txt").empty(); })) << t.pane();
+    EXPECT_EQ(tmux_test::slurp(dir() / "exit.txt"), "rc=0\n");
+    EXPECT_TRUE(t.shows("100 CHANNELS WRITTEN TO b.log")) << t.pane();
+    EXPECT_TRUE(t.shows("100 of 100 channels read")) << t.pane();
+    const std::string b = tmux_test::slurp(dir() / "b.log");
+    EXPECT_EQ(b.size(), 8200u);
+    EXPECT_EQ(b.substr(20, 60), "00+ 15.00000  A 1 O S 6.0 A O F F CHANNEL 00                ");
+
+    std::filesystem::remove(dir() / "exit.txt");
+    tmux_test::Session again(dir());
+    ASSERT_TRUE(again.start(std::string(R8SIM_PROGRAM) + " -- " + CHANLOAD_PROGRAM +
+                            " --backup b.log; echo rc=$? > exit.txt; " + R8SIM_PROGRAM + " -- " +
+                            CHANLOAD_PROGRAM + " --backup - > out.log 2> err.txt; echo rc=$? >> exit.txt; sleep 10"));
+    ASSERT_TRUE(tmux_test::wait_for([&] { return tmux_test::slurp(dir() / "exit.txt").size() == 10; })) << again.pane();
+    EXPECT_EQ(tmux_test::slurp(dir() / "exit.txt"), "rc=1\nrc=0\n");
+    EXPECT_TRUE(again.shows("THE FILE EXISTS: NOTHING WAS READ")) << again.pane();
+    EXPECT_EQ(tmux_test::slurp(dir() / "b.log"), b);
+    // The same lines, but for the time they were read.
+    const std::string out = tmux_test::slurp(dir() / "out.log");
+    ASSERT_EQ(out.size(), 8200u);
+    for (std::size_t at = 0; at < out.size(); at += 82) EXPECT_EQ(out.substr(at + 20, 62), b.substr(at + 20, 62));
+    EXPECT_NE(tmux_test::slurp(dir() / "err.txt").find("100 of 100 channels read\n"), std::string::npos);
+}
+
 }  // namespace
