@@ -1,6 +1,8 @@
 // Hostile and careless clients, while a fake panel keeps polling the
 // receiver: the panel must keep getting its records, the line must carry
 // nothing but whole mapped commands, and a fresh client must still be served.
+#include <sys/resource.h>
+
 #include <random>
 
 #include "net/tests/net_fixture.h"
@@ -159,6 +161,39 @@ TEST_F(RigctlRobustness, AtMostEightClients) {
     Client another(port());
     EXPECT_EQ(ask(another, "f", 1), "15000000\n");
     EXPECT_EQ(server().client_count(), 8);
+}
+
+// Out of descriptors, accept fails while the connection stays queued: the
+// listener rests instead of keeping every pump pass busy, and takes the
+// queued connections once descriptors are free again.
+TEST_F(RigctlRobustness, OutOfDescriptorsRestsTheListener) {
+    stop_panel();
+    for (int i = 0; i < 10; ++i) pass();
+    // Connected, but not yet accepted: that needs a pump pass.
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<Client>(port()));
+    for (auto& c : clients) ASSERT_TRUE(c->connected());
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    // The lowest free descriptor: the limit refuses it and every later one.
+    const int probe = ::dup(0);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::int64_t t0 = pump::now_ms();
+    for (int i = 0; i < 50; ++i) pass();
+    const std::int64_t rested = pump::now_ms() - t0;
+    const int accepted_while_low = server().client_count();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_EQ(accepted_while_low, 0);
+    // A spinning listener would count as served on every pass, and the
+    // virtual clock would not move.
+    EXPECT_GE(rested, 100);
+    for (int i = 0; i < 50 && server().client_count() < 3; ++i) pass();
+    EXPECT_EQ(server().client_count(), 3);
+    for (auto& c : clients) EXPECT_EQ(ask(*c, "\\chk_vfo", 1), "0\n");
 }
 
 TEST_F(RigctlRobustness, StopClosesEveryClient) {
