@@ -111,6 +111,8 @@ class Receiver {
     void add_signal(std::uint32_t freq_10hz) { signals_.insert(freq_10hz); }
     void set_acks(bool on) { opt_.acks = on; }
     void set_noise(double p) { opt_.noise = p; }
+    // Faults added on the way (see Faults).  n counts from the receiver's
+    // start: commands() + 1 is the next command.
     void refuse_command(unsigned n) { opt_.faults.refuse.push_back(n); }
     void bad_store(int channel) { opt_.faults.bad_store.push_back(channel); }
     void silent_recall(int channel) { opt_.faults.silent_recall.push_back(channel); }
