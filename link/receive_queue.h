@@ -27,7 +27,8 @@ namespace r8 {
 unsigned rx_waiting();
 // Takes the head byte; -1 when nothing waits.
 int rx_take();
-// ComFlushRx, and the held byte goes too.
+// ComFlushRx, and the held byte goes too, and with them every record read
+// for the panel that it has not taken yet.
 void rx_flush();
 // How many times rx_flush() has emptied the queue: whatever was taken from
 // the queue before the latest flush counts as thrown away with it.
