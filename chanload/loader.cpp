@@ -269,10 +269,16 @@ void show_differences(const LoaderIo& io, Screen& scr, const std::vector<Finding
 // The closing screen, live while the bytes leave and the channels are read
 // back; the key (when one is waited for) may come at any time, and the
 // program ends once everything is done.  Returns the exit code.
-int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTables& t, ChannelCounter first) {
+// `note_said`: the count screen has told of lines after a Ctrl-Z already,
+// so the plain lines do not say it twice.
+int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTables& t, ChannelCounter first,
+                  bool note_said) {
     const int chosen = t.chosen;
     scr.clear();
-    if (std::string note = ctrl_z_note(t); !note.empty()) scr.text(1, kNoteRow, attr::kPrompt, padded(note, 80));
+    if (std::string note = ctrl_z_note(t); !note.empty()) {
+        if (note_said) scr.text_quiet(1, kNoteRow, attr::kPrompt, padded(note, 80));
+        else scr.text(1, kNoteRow, attr::kPrompt, padded(note, 80));
+    }
     scr.text(kClosingColumn, 11, attr::kAlarmBlink, text::kLoading);
     scr.text(kClosingColumn, 12, attr::kAlarm, text::kPleaseWait);
     scr.text(kClosingColumn, 13, attr::kAlarm, text::kPressKey);
@@ -497,7 +503,7 @@ int run_loader(const LoaderIo& io) {
     send_channels(t, counter, out);
 
     // 6. The closing screen, with the verification.
-    return close_loading(io, scr, out, t, counter);
+    return close_loading(io, scr, out, t, counter, t.chosen < kMaxChosen);
 }
 
 }  // namespace chanload

@@ -15,6 +15,12 @@
 #include "term/presenter.h"
 
 int main(int argc, char** argv) {
+    // An unknown display is refused before anything else is looked at, as
+    // the panel does.
+    if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     const chanload::CommandLine cl = chanload::parse_command_line(argc, argv);
     switch (cl.action) {
     case chanload::Action::kHelp: std::fputs(chanload::kHelpText, stdout); return 0;
@@ -25,10 +31,6 @@ int main(int argc, char** argv) {
         return 2;
     case chanload::Action::kLoad:
     case chanload::Action::kBackup: break;
-    }
-    if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
-        std::fprintf(stderr, "chanload: %s\n", problem.c_str());
-        return 2;
     }
     pc_reset(pc_profile_from_env());
 

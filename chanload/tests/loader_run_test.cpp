@@ -627,6 +627,8 @@ TEST_F(LoaderRun, LinesAfterACtrlZAreReported) {
 
     EXPECT_EQ(run_script("m.log\n0\n"), kExitOk);
     EXPECT_NE(plain_.find("Channel number to start loading at:\n" + note + "\n"), std::string::npos) << plain_;
+    // Said once.
+    EXPECT_EQ(plain_.find(note), plain_.rfind(note)) << plain_;
 
     // Without a count screen (100 rows), the closing screen says it.
     frames_.clear();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,9 +120,16 @@ TEST_F(ChanloadProgram, CommandLine) {
         EXPECT_NE(file("out.txt").find(c.out), std::string::npos) << file("out.txt");
         EXPECT_NE(file("err.txt").find(c.err), std::string::npos) << file("err.txt");
     }
-    EXPECT_EQ(run("KORVANE_DISPLAY=plasma " + std::string(CHANLOAD_PROGRAM) + " < /dev/null"), 2);
-    EXPECT_NE(file("err.txt").find("KORVANE_DISPLAY=plasma is no display"), std::string::npos) << file("err.txt");
-    EXPECT_EQ(file("out.txt"), "");
+    for (const char* args : {"", " --help", " --backup b.log"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run("KORVANE_DISPLAY=plasma " + std::string(CHANLOAD_PROGRAM) + args + " < /dev/null"), 2);
+        // The display's own one-line complaint, nothing else.
+        const std::string err = file("err.txt");
+        EXPECT_EQ(err.rfind("KORVANE_DISPLAY=plasma ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.back(), '\n');
+        EXPECT_EQ(file("out.txt"), "");
+    }
 }
 
 }  // namespace
