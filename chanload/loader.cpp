@@ -37,6 +37,7 @@ constexpr int kClosingWidth = 48;
 constexpr int kNoteRow = 9;
 constexpr int kBarRow = 15;
 constexpr int kCountRow = 16;
+constexpr int kNameWarningColumn = 11;
 constexpr int kNameWarningRow = 17;
 constexpr int kMessageRow = 18;
 constexpr int kCheckBarRow = 21;
@@ -393,7 +394,7 @@ Answer read_answer(const LoaderIo& io, Screen& scr, int room, bool warn_too_long
     auto typed = [&](int n) {
         if (!warn_too_long || (n > room) == warned) return;
         warned = n > room;
-        scr.text_quiet(kBoxColumn - 10, kNameWarningRow, warned ? attr::kAlarm : attr::kNormal,
+        scr.text_quiet(kNameWarningColumn, kNameWarningRow, warned ? attr::kAlarm : attr::kNormal,
                        warned ? text::kNameTooLongWarning : std::string(text::kNameTooLongWarning.size(), ' '));
         scr.attribute(attribute);
         scr.cursor(col + std::min(n, room), row);
@@ -435,7 +436,7 @@ int run_loader(const LoaderIo& io) {
         return kExitNotLoaded;
     }
     if (name.end == AnswerEnd::kTooLong) {
-        show_abort(scr, text::kNameTooLong, text::kNameRoom);
+        show_abort(scr, text::kNameTooLong, io.lines_in ? text::kScriptLineRoom : text::kNameRoom);
         return kExitNotLoaded;
     }
     std::FILE* f = nullptr;

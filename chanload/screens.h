@@ -63,6 +63,7 @@ inline constexpr std::string_view kTooManyMarks =
     " PROGRAM TERMINATED: MORE THAN 100 LINES ARE MARKED WITH A PLUS  ";
 inline constexpr std::string_view kNameTooLong = "  The file name is too long    ";
 inline constexpr std::string_view kNameRoom = "  (at most 60 characters fit)  ";
+inline constexpr std::string_view kScriptLineRoom = "  (at most 4095 characters)    ";
 inline constexpr std::string_view kNothingLoaded = "    Nothing was loaded         ";
 inline constexpr std::string_view kNameTooLongWarning = "THE NAME IS LONGER THAN 60 CHARACTERS: IT WILL NOT BE OPENED";
 inline constexpr std::string_view kLoading = "        THE MEMORY CHANNELS ARE BEING LOADED    ";

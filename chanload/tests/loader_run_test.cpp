@@ -354,6 +354,15 @@ TEST_F(LoaderRun, FileNamesUpToTheRowEndLoadAndLongerOnesAreRefused) {
     EXPECT_EQ(received(), loaded_bytes(4, 1));
 }
 
+TEST_F(LoaderRun, ScriptNameLongerThanALineIsRefused) {
+    start_sim();
+    EXPECT_EQ(run_script(std::string(kScriptLineChars + 1, 'n') + "\n0\n"), kExitNotLoaded);
+    EXPECT_EQ(received(), "");
+    EXPECT_TRUE(grab().shows(21, 12, text::kNameTooLong));
+    EXPECT_TRUE(grab().shows(21, 14, text::kScriptLineRoom));
+    static_assert(text::kScriptLineRoom.size() == text::kNameRoom.size());
+}
+
 // Characters beyond ASCII come from the keyboard in code page 437 and name
 // the file in UTF-8, as the terminal sent them.
 TEST_F(LoaderRun, TypedNameBeyondAsciiOpensTheFileOfThatName) {
@@ -1116,6 +1125,22 @@ TEST_F(BackupRun, ChannelThatDoesNotAnswerMeansNoFile) {
     EXPECT_EQ(backup("b.log"), kExitNotLoaded);
     EXPECT_NE(plain_.find("THE SERIAL PORT COULD NOT BE USED\nNO BACKUP WAS WRITTEN\n"), std::string::npos) << plain_;
     EXPECT_FALSE(std::filesystem::exists("b.log"));
+}
+
+// The record's position 19 ("#" while a signal is present) is carried into
+// the line's frequency field as the log does; the loader does not read it.
+TEST_F(BackupRun, SignalMarkIsCarriedAndIgnoredWhenLoading) {
+    start_sim();
+    fill_known();
+    sim_->receiver().add_signal(known_setup(5).freq_10hz);
+    ASSERT_EQ(backup("b.log"), kExitOk) << plain_;
+    const std::string b = slurp("b.log");
+    ASSERT_EQ(b.size(), 8200u);
+    EXPECT_EQ(b[5 * 82 + 32], '#');
+    EXPECT_EQ(b[4 * 82 + 32], ' ');
+    start_sim();
+    EXPECT_EQ(run_script("b.log\n"), kExitOk) << plain_;
+    EXPECT_EQ(rx().channel(5), known_setup(5));
 }
 
 }  // namespace
