@@ -22,10 +22,11 @@ const char* const kHelpText =
     "  chanload --help | --version\n"
     "\n"
     "Standard input not a terminal: the file name and the first channel are read from it,\n"
-    "one line each; standard output not a terminal: the screens go out as plain lines.\n"
-    "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); r8init.in1 in the current\n"
-    "directory names the port (COM1 without it).  Exit codes: 0 loaded (and verified),\n"
-    "1 nothing or not everything loaded, a channel differs or did not answer, 2 usage.\n";
+    "one line each; standard output not a terminal: the screens go out as plain lines\n"
+    "(on standard error with --backup -).  COMn is the device in $KORVANE_COMn (default\n"
+    "/dev/ttyS0-3); r8init.in1 in the current directory names the port (COM1 without it).\n"
+    "Exit codes: 0 loaded and verified, or backed up; 1 nothing or not everything loaded,\n"
+    "a channel differs or did not answer, no backup written; 2 a wrong command line.\n";
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
