@@ -60,11 +60,11 @@ TEST_F(PollTest, MemoryChannelCwRecordMarksEveryGroupAndTheFrequency) {
 }
 
 TEST_F(PollTest, TwoRecordsQueuedAreDecodedInTurn) {
-    // The second one's marker shows no channel, so the first one's digits
-    // stay: both were drawn, the second last.
-    poll_with(record('*', "34", "28998", "15.00500") + record('X', "56", "04400", " 7.12345"));
+    // Both are drawn, the second last: its channel in white (no memory).
+    poll_with(record('*', "34", "28998", "15.00500") + record(' ', "56", "04400", " 7.12345"));
     drive().then([&] {
-        EXPECT_EQ(text(61, 6, 2), "34");
+        EXPECT_EQ(text(61, 6, 2), "56");
+        EXPECT_EQ(attr(61, 6), 0x17);
         EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
         expect_marks({{"agc", 0}, {"blanker", 0}, {"gain", 1}, {"notch", 0}, {"mode", 4}, {"antenna", 2},
                       {"bandwidth", 4}, {"vfo", 1}, {"synchro", 1}});
@@ -84,12 +84,18 @@ TEST_F(PollTest, FmDropsAgcBlankerBandwidthNotchAndSynchro) {
     run();
 }
 
-TEST_F(PollTest, MarkerNeitherStarNorBlankKeepsTheChannelDigits) {
+// A line whose first character is neither "*" nor a blank has no record's
+// form (line noise): the panel keeps the last good record.  Decoded on its
+// own, such a marker shows no channel and keeps the digits shown.
+TEST_F(PollTest, MarkerNeitherStarNorBlankIsNoRecord) {
     poll_with(record('*', "12", "28998", "15.00500"));
     drive().then([&] { sim().inject(record('?', "99", "00000", "01.00000")); });
     drive().then([&] {
         EXPECT_EQ(text(61, 6, 2), "12");
         EXPECT_EQ(attr(61, 6), kMarkAttr);
+        EXPECT_EQ(text(56, 5, 10), "15.005.00 ");
+        getinfo(record('?', "99", "00000", "01.00000").c_str());
+        EXPECT_EQ(text(61, 6, 2), "12");
         EXPECT_EQ(text(56, 5, 10), "01.000.00 ");
     });
     drive().quit();
