@@ -2,6 +2,7 @@
 // reset.  Addresses are real-mode segment:offset pairs into one megabyte.
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,15 @@ constexpr std::int64_t kMaxCatchUpTicks = 36;
 std::uint32_t g_last_tick = 0;
 bool g_tick_synced = false;
 bool g_in_tick_hook = false;
+
+// The pump wakes for a tick only when something needs that tick: a loop
+// that waits on the tick count (until g_exact_until_us), or the tick a hook
+// asked for.  Ticks nobody needs are delivered in a batch whenever the pump
+// wakes anyway, so an idle program sleeps.
+constexpr std::int64_t kExactTicksForUs = 250'000;
+std::int64_t g_exact_until_us = 0;
+std::int64_t g_wake_tick = -1;  // -1: no hook needs a tick
+bool g_hook_asked = false;
 pump::WatchId g_ticker = 0;
 
 void power_on() {
@@ -105,6 +115,14 @@ InterruptHandler getvect(int vector) { return g_vectors[vector & 0xFF]; }
 void setvect(int vector, InterruptHandler handler) {
     power_on();
     g_vectors[vector & 0xFF] = handler;
+    // A new timer hook runs from the next tick on, until it says which
+    // tick it needs next.
+    if ((vector & 0xFF) == 0x1C) g_wake_tick = handler ? std::int64_t(g_last_tick) + 1 : -1;
+}
+
+void pc_wake_at_tick(std::uint32_t tick) {
+    if (!g_hook_asked || g_wake_tick < 0 || std::int64_t(tick) < g_wake_tick) g_wake_tick = tick;
+    g_hook_asked = true;
 }
 
 // ---------------------------------------------------------------- tick
@@ -130,18 +148,27 @@ bool ticks_update() {
     // The hook runs once per tick that passed, never nested in itself.
     if (!g_in_tick_hook) {
         g_in_tick_hook = true;
+        g_hook_asked = false;
         for (std::int64_t i = 0; i < std::min(passed, kMaxCatchUpTicks); ++i) {
             InterruptHandler h = g_vectors[0x1C];
             if (h) h();
         }
         g_in_tick_hook = false;
+        // A hook that did not say which tick it needs gets every tick.
+        if (!g_vectors[0x1C]) g_wake_tick = -1;
+        else if (!g_hook_asked) g_wake_tick = std::int64_t(now) + 1;
     }
     return true;
 }
 
 std::int64_t ticks_next_due_us() {
     const std::int64_t tod = pump::time_of_day_us();
-    const std::int64_t next_tick = std::int64_t(tick_of(tod)) + 1;
+    const std::int64_t current = tick_of(tod);
+    std::int64_t next_tick = current + 1;
+    if (pump::now_us() >= g_exact_until_us) {
+        if (g_wake_tick < 0) return std::numeric_limits<std::int64_t>::max();
+        next_tick = std::max(next_tick, g_wake_tick);
+    }
     std::int64_t next_tod = (next_tick * kDayUs + kTicksPerDay - 1) / kTicksPerDay;
     if (next_tod > kDayUs) next_tod = kDayUs;
     return pump::now_us() + (next_tod - tod);
@@ -150,12 +177,16 @@ std::int64_t ticks_next_due_us() {
 }  // namespace
 
 std::uint32_t bios_tick_count() {
+    g_exact_until_us = pump::now_us() + kExactTicksForUs;
     pump::poll_once();
     const std::uint8_t* p = pc_memory() + bda::kSeg * 16 + bda::kTickCount;
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-void pc_halt() { pump::wait(-1); }
+void pc_halt() {
+    g_exact_until_us = pump::now_us() + kExactTicksForUs;
+    pump::wait(-1);
+}
 
 // ---------------------------------------------------------------- reset and profiles
 
@@ -165,6 +196,8 @@ void pc_reset(DisplayProfile profile) {
     std::memset(g_memory, 0, sizeof g_memory);
     for (auto& v : g_vectors) v = nullptr;
     g_tick_synced = false;
+    g_wake_tick = -1;
+    g_exact_until_us = 0;
     pcdetail::keyboard_reset();
     pcdetail::adapter_reset();
     register_ticker();

@@ -121,6 +121,13 @@ void setvect(int vector, InterruptHandler handler);
 // pc_halt() in their body.
 std::uint32_t bios_tick_count();
 
+// Asked by a timer hook (1Ch) that needs to run at a given tick count (the
+// clock, at the tick where its second changes).  A hook that asks nothing
+// runs at every tick; ticks nobody needs are delivered in a batch when the
+// pump wakes anyway, so an idle program does not wake for them.  Counting
+// ticks (bios_tick_count, pc_halt) makes every tick exact again.
+void pc_wake_at_tick(std::uint32_t tick);
+
 // Like the HLT instruction: waits until the next "interrupt" (a tick, a
 // key, serial data, a due timer) has been served.  Never spins.
 void pc_halt();

@@ -25,6 +25,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // time before letting the clock jump: bytes from an in-process peer on a
 // pty take a moment to pass through the kernel.
 constexpr int kVirtualFdGraceMs = 2;
+constexpr std::int64_t kVirtualIdleStepUs = 1'000'000;
+constexpr std::int64_t kVirtualWatchStepUs = 54'925;  // about a timer tick
 
 struct TimerKey {
     std::int64_t due;
@@ -207,12 +209,19 @@ void wait_until(std::int64_t deadline) {
     }
     deadline = std::min(deadline, next_deadline());
     if (s.virt) {
-        if (any_watch_wants() && poll_fds(kVirtualFdGraceMs) > 0) {
+        const bool outside = any_watch_wants();
+        if (outside && poll_fds(kVirtualFdGraceMs) > 0) {
             run_due();
             return;
         }
         ++s.sleeps;
-        if (deadline != kNever && deadline > s.vnow_us) s.vnow_us = deadline;
+        // While a descriptor is watched, something from outside may still
+        // come (a peer on a pty answers in real time): virtual time moves in
+        // small steps.  Nothing due at all and nothing watched: it moves on
+        // by a second, so that waits that can never end still see time pass.
+        if (outside) deadline = std::min(deadline, s.vnow_us + kVirtualWatchStepUs);
+        if (deadline == kNever) deadline = s.vnow_us + kVirtualIdleStepUs;
+        if (deadline > s.vnow_us) s.vnow_us = deadline;
         run_due();
         return;
     }

@@ -84,7 +84,7 @@ WatchId add_ticker(Ticker t);
 void poll_once();
 
 // One pass that may sleep: until something is served, or timeout_ms passes
-// (-1: until the next due timer or tick).  Never longer than one tick.
+// (-1: until the next due timer or ticker, or an outside event).
 // On the virtual clock it first gives watched descriptors up to 2 ms of
 // real time (bytes from an in-process peer on a pty take a moment through
 // the kernel), and only then jumps the clock to the next due event.

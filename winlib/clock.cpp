@@ -28,6 +28,30 @@ bool clock_busy = false;
 const std::uint16_t kTickSeg = bda::kSeg;
 const std::uint16_t kTickOff = bda::kTickCount;
 
+struct ClockTime {
+    std::uint32_t hours, minutes, seconds;
+    bool operator==(const ClockTime&) const = default;
+};
+
+ClockTime time_of(std::uint32_t ticks) {
+    const std::uint32_t t = ticks * 1000u;
+    const std::uint32_t r = t % kTicksPerHourX1000;
+    const std::uint32_t r2 = r % kTicksPerMinuteX1000;
+    return {t / kTicksPerHourX1000, r / kTicksPerMinuteX1000, (r2 * 1000u) / kTicksPerSecondX1000000};
+}
+
+// The clock needs the PC to wake only at the tick where what it shows
+// changes; the ticks between are delivered in a batch.
+void wake_when_the_time_changes(std::uint32_t ticks) {
+    const ClockTime now = time_of(ticks);
+    for (std::uint32_t k = 1; k <= 40; ++k) {
+        if (!(time_of(ticks + k) == now)) {
+            pc_wake_at_tick(ticks + k);
+            return;
+        }
+    }
+}
+
 void two_digits(char* at, unsigned value) {
     if (value < 10) {
         at[0] = '0';
@@ -44,17 +68,13 @@ void isr_clock_() {
     clock_busy = true;
     const std::uint32_t ticks = static_cast<std::uint32_t>(peek(kTickSeg, kTickOff)) |
                                 static_cast<std::uint32_t>(peek(kTickSeg, kTickOff + 2)) << 16;
-    const std::uint32_t t = ticks * 1000u;
-    const std::uint32_t hours = t / kTicksPerHourX1000;
-    const std::uint32_t r = t % kTicksPerHourX1000;
-    const std::uint32_t minutes = r / kTicksPerMinuteX1000;
-    const std::uint32_t r2 = r % kTicksPerMinuteX1000;
-    const std::uint32_t seconds = (r2 * 1000u) / kTicksPerSecondX1000000;
-    two_digits(clock_atime, hours);
+    const ClockTime now = time_of(ticks);
+    two_digits(clock_atime, now.hours);
     clock_atime[2] = ':';
-    two_digits(clock_atime + 3, minutes);
+    two_digits(clock_atime + 3, now.minutes);
     clock_atime[5] = ':';
-    two_digits(clock_atime + 6, seconds);
+    two_digits(clock_atime + 6, now.seconds);
+    wake_when_the_time_changes(ticks);
 
     // A clock whose window was released has neither window nor cells.
     if (CLOCK* c = p_clock; c && c->p_win && c->addr) {

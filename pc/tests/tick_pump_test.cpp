@@ -143,11 +143,58 @@ TEST(Pump, EveryPassCheckThatRunsAPassIsNotEnteredAgain) {
     pump::unwatch(id);
 }
 
-TEST(Pump, WaitNeverSleepsPastTheNextTick) {
+namespace {
+void hook_asking_for_a_second_later() {
+    ++g_hook_calls;
+    pc_wake_at_tick(bda_ticks() + 18);
+}
+}  // namespace
+
+// The pump wakes for a tick only when something needs it: a hook that
+// says nothing gets every tick, one that names its next tick gets that
+// one, a loop counting ticks gets each; otherwise an idle wait sleeps on.
+TEST(Pump, WaitWakesForTheTicksSomethingNeeds) {
+    struct Case {
+        const char* what;
+        InterruptHandler hook;
+        bool counting;
+        std::int64_t least_ms, most_ms;
+    };
+    const Case cases[] = {
+        {"nothing needs a tick", nullptr, false, 900, 100'000},
+        {"a hook that names no tick", count_hook, false, 1, 55},
+        {"a hook that names a tick a second away", hook_asking_for_a_second_later, false, 900, 1100},
+        {"a loop that counts ticks", nullptr, true, 1, 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualPc pc(DisplayProfile::kVga, 0);
+        setvect(0x1C, c.hook);
+        pump::advance_ms(60);  // the hook has run once and said what it needs
+        if (c.counting) bios_tick_count();
+        const std::int64_t t0 = pump::now_ms();
+        pump::wait(-1);
+        EXPECT_GE(pump::now_ms() - t0, c.least_ms);
+        EXPECT_LE(pump::now_ms() - t0, c.most_ms);
+        setvect(0x1C, nullptr);
+    }
+}
+
+TEST(Pump, TicksNobodyWaitedForAreDeliveredInABatch) {
     VirtualPc pc(DisplayProfile::kVga, 0);
-    std::int64_t t0 = pump::now_ms();
-    pump::wait(-1);
-    EXPECT_LE(pump::now_ms() - t0, 55);
+    g_hook_calls = 0;
+    setvect(0x1C, hook_asking_for_a_second_later);
+    pump::advance_ms(60);
+    g_hook_calls = 0;
+    int wakes = 0;
+    const std::int64_t t0 = pump::now_ms();
+    while (pump::now_ms() - t0 < 10'000) {
+        pump::wait(-1);
+        ++wakes;
+    }
+    EXPECT_NEAR(g_hook_calls, 182, 20) << "every tick still reaches the hook";
+    EXPECT_LE(wakes, 12) << "about one wake-up a second";
+    setvect(0x1C, nullptr);
 }
 
 TEST(Pump, FdWatchServesReadableDescriptorWithoutJumpingTime) {

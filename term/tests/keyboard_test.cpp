@@ -171,8 +171,8 @@ TEST(Int16, PeekWithNothingWaitingSleepsInsteadOfSpinning) {
     std::int64_t t0 = pump::now_ms();
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(call16(0x0100).zf);
     EXPECT_EQ(pump::sleeps() - sleeps, 100u);
-    // Each peek slept until the next tick: 100 ticks of virtual time passed.
-    EXPECT_NEAR(double(pump::now_ms() - t0), 100 * 54.925, 60.0);
+    // Each peek slept until something happened, at least a tick's time.
+    EXPECT_GE(double(pump::now_ms() - t0), 100 * 54.925);
 }
 
 TEST(Int16, ScriptedKeysComeOneAfterAnotherAndAfterTheirDelay) {

@@ -1,4 +1,5 @@
 // The timer-tick hook, the on-screen clock and the tick delay.
+#include <cstdio>
 #include <string>
 
 #include "winlib_fixture.h"
@@ -205,6 +206,36 @@ TEST_F(ClockTest, DelayWaitsTheTicksOfItsTime) {
     winlib::pause(0.3);
     EXPECT_EQ(ticks_seen, 5);
     deinstall_int1c_(c);
+}
+
+// An idle program with the clock shown wakes about once a second, at the
+// tick where the shown time changes, and the clock still shows each second
+// when it comes: the screen changes exactly as it would with a wake-up at
+// every tick.
+TEST_F(ClockTest, IdleClockWakesOnlyWhenItsSecondChanges) {
+    ASSERT_EQ(install_int1c_(w, &p_clock, 1, 1, 14, 1, isr_clock_), 0);
+    pump::advance_ms(100);
+    int wakes = 0, changes = 0;
+    std::string shown = text_at(1, 1, 8);
+    const std::int64_t t0 = pump::now_ms();
+    while (pump::now_ms() - t0 < 20'000) {
+        pump::wait(-1);
+        ++wakes;
+        const std::string now = text_at(1, 1, 8);
+        if (now != shown) {
+            ++changes;
+            // What a clock fed every tick would show at this moment.
+            const std::uint32_t ticks = static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount)) |
+                                        static_cast<std::uint32_t>(peek(bda::kSeg, bda::kTickCount + 2)) << 16;
+            const std::uint32_t secs = static_cast<std::uint32_t>(double(ticks) / 18.2064819);
+            char expect[32];
+            std::snprintf(expect, sizeof expect, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
+            EXPECT_EQ(now, expect);
+            shown = now;
+        }
+    }
+    EXPECT_GE(changes, 19);
+    EXPECT_LE(wakes, 22) << "one wake-up for each second shown, not one per tick";
 }
 
 }  // namespace
