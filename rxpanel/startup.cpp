@@ -106,6 +106,7 @@ void start_panel() {
 
     my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue);
     install_int1c_(w1, &p_clock, 1, 1, yellow, blue, isr_clock_);
+    isr_clock_();  // the time at once, not a tick later: the first screen is whole
 
     Init();
     CheckStatus();

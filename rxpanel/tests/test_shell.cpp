@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "pump/pump.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "serial/cport.h"
 
@@ -117,6 +119,17 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
     // Shutdown let go of the port and the timer hook.
     EXPECT_FALSE(ComIsOpen());
     for (tick_handler h : a_isrs) EXPECT_EQ(h, nullptr);
+}
+
+// The first screen is whole at once: the clock does not wait for a tick.
+TEST_F(PanelTest, TheClockIsOnTheFirstScreen) {
+    sim();
+    const std::int64_t t0 = pump::now_ms();
+    start_panel();
+    EXPECT_LT(pump::now_ms() - t0, 55) << "start-up itself took a tick";
+    EXPECT_EQ(text(1, 1, 8), "11:59:59");  // the tick count of noon, as the clock shows it
+    kbd::push_key(kbd::kSpace);           // for the closing screen
+    shutdown_panel();
 }
 
 TEST_F(PanelTest, F1LeavesThePowerIndicatorOnAndPolls) {
