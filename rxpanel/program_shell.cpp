@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "pc/console.h"
@@ -20,6 +21,8 @@
 #include "freq_entry.h"
 #include "help_screen.h"
 #include "memory_mode.h"
+#include "network_port.h"
+#include "net/listener.h"
 #include "panel_layout.h"
 #include "port_switch.h"
 #include "setting_menus.h"
@@ -102,11 +105,14 @@ Handler find(const std::array<KeyBinding, N>& table, int key) {
     return nullptr;
 }
 
-void print_usage(std::FILE* to) { std::fputs("usage: rxpanel [--help | --version]\n", to); }
+void print_usage(std::FILE* to) { std::fputs("usage: rxpanel [--listen[=ADDRESS:PORT]] | --help | --version\n", to); }
 
 }  // namespace
 
 bool key_command() {
+    // With the control port open, records that other programs asked for
+    // are drawn while the panel waits for its next key.
+    if (net::listening()) poll_rad();
     int c = getch();
     Handler h = nullptr;
     if (c != 0) {
@@ -132,6 +138,7 @@ void shutdown_panel() {
 }
 
 void Uninit() {
+    close_network_port();
     r8::write_port_index(r8::indx.com);
     ComClose();
     deinstall_int1c_(p_clock);
@@ -154,7 +161,10 @@ int rxpanel_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }
-    if (argc > 1) {
+    std::optional<net::ListenAddress> listen;
+    if (argc == 2 && (listen = listen_argument(argv[1]))) {
+        // the control port for other programs; nothing else to read
+    } else if (argc > 1) {
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
             std::printf(
                 "rxpanel: full-screen control panel for a Drake R8 receiver on COM1-COM4.\n"
@@ -162,7 +172,9 @@ int rxpanel_main(int argc, char** argv) {
                 "frequency, ALT-M memory mode, ALT-L stores a channel, ALT-D logs to QSL.LOG,\n"
                 "ALT-C next port, ALT-S suspend, F1 help, ALT-X exit.\n"
                 "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
-                "kept in r8init.in1 in the current directory.\n");
+                "kept in r8init.in1 in the current directory.\n"
+                "--listen[=ADDRESS:PORT] also answers rig-control programs (Hamlib's rigctld\n"
+                "protocol, \"NET rigctl\") on 127.0.0.1:4532 or the address given.\n");
             return 0;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -179,6 +191,16 @@ int rxpanel_main(int argc, char** argv) {
     // A log write past the file-size limit must fail with EFBIG and be
     // reported, not end the program with the entry lost.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A client that goes away while it is being answered must not end the
+    // program.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (listen) {
+        std::string why;
+        if (!open_network_port(*listen, &why)) {
+            std::fprintf(stderr, "rxpanel: cannot listen on %s\n", why.c_str());
+            return 1;
+        }
+    }
     pc_reset(pc_profile_from_env());
     if (!presenter::start()) {
         std::fputs("rxpanel: cannot use this terminal\n", stderr);

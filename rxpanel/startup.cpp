@@ -1,6 +1,7 @@
 // Start-up: the title and panel windows with their texts and hot-key
 // letters, the clock, and the serial port from r8init.in1.  Window
 // positions unless said otherwise.
+#include "network_port.h"
 #include "startup.h"
 
 #include <array>
@@ -133,6 +134,7 @@ void NewParam() {
     textattr(0x1F);
     cprintf("%4s", r8::msg.com[r8::indx.com]);
     normvideo();
+    draw_network_mark(true);
 }
 
 void Reinit() { r8::open_port(r8::indx.com, true); }

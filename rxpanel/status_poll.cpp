@@ -4,6 +4,7 @@
 #include "status_poll.h"
 
 #include <cstring>
+#include "network_port.h"
 #include "panel_marks.h"
 #include "link/check_status.h"
 #include "link/receive_queue.h"
@@ -42,6 +43,7 @@ void poll_rad() {
     while (bios_key(1) == 0) {
         if (r8::take_status_line(in_dat) == r8::LineTaken::kRecord) getinfo(in_dat);
         CheckStatus();
+        draw_network_mark();
     }
 }
 
