@@ -627,6 +627,22 @@ TEST_F(TerminalPicture, AfterAResizeScrollsStillShowThePicture) {
     }
 }
 
+// A pasted line is longer than the type-ahead buffer: what does not fit
+// waits in the terminal, and every key arrives, in order, Enter included.
+TEST_F(PtyTerminal, APasteLongerThanTheTypeAheadBufferLosesNothing) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    std::string paste;
+    for (int i = 0; i < 300; ++i) paste += char('a' + i % 26);
+    paste += '\r';
+    ASSERT_EQ(write(master_, paste.data(), paste.size()), ssize_t(paste.size()));
+    // Let all of it reach the program before the first key is taken.
+    for (int i = 0; i < 20; ++i) pump::wait(5);
+    std::string got;
+    while (got.size() < paste.size() && kbd::wait_key(200)) got += char(kbd::read_key() & 0xFF);
+    EXPECT_EQ(got, paste);
+}
+
 TEST_F(PtyTerminal, TerminalKeysReachTheKeyboard) {
     VirtualPc pc;
     ASSERT_TRUE(start());
