@@ -55,6 +55,16 @@ void on_ending_signal(int sig) {
     ::raise(sig);
 }
 
+void on_continue(int) {
+    const int saved = errno;
+    g_continued = 1;
+    if (g_wake[1] >= 0) {
+        const char b = 0;
+        [[maybe_unused]] ssize_t n = ::write(g_wake[1], &b, 1);
+    }
+    errno = saved;
+}
+
 void on_stop_signal(int sig) {
     const int saved = errno;
     for (int i = g_top - 1; i >= 0; --i) {
@@ -75,16 +85,10 @@ void on_stop_signal(int sig) {
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
-    errno = saved;
-}
-
-void on_continue(int) {
-    const int saved = errno;
-    g_continued = 1;
-    if (g_wake[1] >= 0) {
-        const char b = 0;
-        [[maybe_unused]] ssize_t n = ::write(g_wake[1], &b, 1);
-    }
+    // Here after SIGCONT, or at once when the kernel dropped the stop (a
+    // process group without a shell to continue it): either way the
+    // program goes on and takes the terminal again.
+    on_continue(SIGCONT);
     errno = saved;
 }
 

@@ -412,14 +412,22 @@ TEST_F(PtyTerminal, StopFromOutsideGivesTheTerminalBackAndContinueTakesItAgain) 
     pid_t child = fork_alone();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A group of its own under this one, as a shell's job: a group with
+        // no parent outside it is orphaned, and the kernel drops its stops.
+        setpgid(0, 0);
         if (!start()) _exit(3);
         echo_keys_until_q();
     }
     ASSERT_TRUE(wait_for("HELLO"));
     kill(child, SIGTSTP);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    bool is_stopped = false;
+    for (int i = 0; i < 400 && !is_stopped; ++i) {
+        is_stopped = waitpid(child, &status, WUNTRACED | WNOHANG) == child;
+        if (!is_stopped) usleep(5000);
+    }
+    if (!is_stopped) kill(child, SIGKILL);
+    ASSERT_TRUE(is_stopped && WIFSTOPPED(status));
     termios stopped{};
     tcgetattr(slave_, &stopped);
     EXPECT_EQ(stopped.c_lflag, before_.c_lflag) << "the shell gets its modes while the program is stopped";
@@ -444,6 +452,45 @@ TEST_F(PtyTerminal, StopFromOutsideGivesTheTerminalBackAndContinueTakesItAgain) 
     ASSERT_EQ(write(master_, "q", 1), 1);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A group with no shell to continue it (its own session) never stops: the
+// kernel drops the stop, and the program keeps the terminal it gave back.
+TEST_F(PtyTerminal, AStopTheKernelDropsLeavesTheProgramInCharge) {
+    pid_t child = fork_alone();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();
+        if (!start()) _exit(3);
+        echo_keys_until_q();
+    }
+    ASSERT_TRUE(wait_for("HELLO"));
+    {
+        std::lock_guard<std::mutex> l(mu_);
+        seen_.clear();
+    }
+    kill(child, SIGTSTP);
+    EXPECT_TRUE(wait_for("\x1b[?1049h")) << "full-screen again at once";
+    EXPECT_TRUE(wait_for("HELLO"));
+    termios now{};
+    for (int i = 0; i < 200; ++i) {
+        tcgetattr(slave_, &now);
+        if ((now.c_lflag & ICANON) == 0) break;
+        usleep(5000);
+    }
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    ASSERT_EQ(write(master_, "q", 1), 1);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) usleep(5000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys work";
 }
 
 TEST_F(PtyTerminal, TheProgramEndsWhenItsTerminalHangsUp) {
