@@ -24,12 +24,8 @@ done < "$here/deps.list"
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "missing Debian packages: ${missing[*]} (install them with: sudo apt-get install ${missing[*]})" >&2
-  exit 2
-fi
-# Debian names clang's runtime after its version: take the one that goes
-# with the installed clang.
+# Debian names clang's runtime after its version: the one that goes with the
+# installed clang, or with Debian's default clang (14 on bookworm).
 pkgs=()
 for p in "${missing[@]}"; do
   if [ "$p" = libclang-rt-dev ]; then
@@ -39,11 +35,15 @@ for p in "${missing[@]}"; do
     pkgs+=("$p")
   fi
 done
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing Debian packages: ${pkgs[*]} (install them with: sudo apt-get install ${pkgs[*]})" >&2
+  exit 2
+fi
 echo "installing ${pkgs[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 if ! apt-get install -y -qq "${pkgs[@]}" >/dev/null 2>&1; then
   apt-get update -qq >/dev/null 2>&1
   apt-get install -y -qq "${pkgs[@]}" >/dev/null || exit 2
 fi
-# clang's runtime may come only with clang itself: look again.
 exit 0
