@@ -30,11 +30,10 @@ run: deps-run configure
 	cmake --build $(BUILD) -j $(JOBS) --target r8sim rxpanel
 	$(BUILD)/bin/r8sim -- $(BUILD)/bin/rxpanel
 
+# A build configured while GoogleTest was missing is configured again.
 test: deps-test
+	@if [ ! -f $(BUILD)/CTestTestfile.cmake ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null || exit $$?; fi
 	@$(MAKE) --no-print-directory all
-	@if [ ! -f $(BUILD)/CTestTestfile.cmake ]; then \
-	  echo "the tests are not configured in $(BUILD) (GoogleTest was missing): make clean, then make test" >&2; exit 2; \
-	fi
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run
 
