@@ -167,19 +167,10 @@ Usage usage_of(pid_t pid) {
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.wakeups = std::atol(line.c_str() + 24);
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close_paren = all.rfind(')');
-    if (close_paren != std::string::npos) {
-        std::istringstream rest(all.substr(close_paren + 2));
-        std::string field;
-        long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::atol(field.c_str());
-            if (i == 15) stime = std::atol(field.c_str());
-        }
-        u.cpu = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-    }
+    // Time on a CPU in nanoseconds (finer than the clock ticks of /proc/PID/stat).
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    if (sched >> ns) u.cpu = ns / 1e9;
     return u;
 }
 
@@ -287,11 +278,13 @@ int main(int argc, char** argv) {
     if (load.await(std::regex("FILE YOU WANT TO LOAD"), 3000)) {
         load.send("marked.log\r");
         const pid_t cl = child_of(load.pid());
-        load.settle(300);
+        // Half a second into the load (100 channels take about 4.4 s).
+        const auto t_start = Clock::now();
+        while (ms_since(t_start) < 500) load.read_some(10);
         if (cl > 0) {
             const Usage a = usage_of(cl);
             const auto t0 = Clock::now();
-            usleep(2'000'000);
+            while (ms_since(t0) < 3000) load.read_some(10);
             const Usage b = usage_of(cl);
             const double wall = ms_since(t0) / 1000.0;
             std::printf("  chanload sending (paced line): %.1f wake-ups/s (goal <= ~50), %.2f%% of a core (goal < 0.5%%)\n",

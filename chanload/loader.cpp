@@ -301,15 +301,19 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         if (!failure_shown) failure_shown = show_failure(scr, out, chosen);
     };
     refresh();
+    // The acknowledgements are not read while the channels go out: they
+    // may gather in the driver instead of waking the program for each.
+    ComGatherRx(kProgressMs);
     while (!out.drained() && !out.stalled() && !out.port_failed()) {
         take_key_if_any();
         if ((key_taken || !keyboard) && !waiting_shown) {
             show_message(scr, attr::kPrompt, "Sending the last commands, please wait ...");
             waiting_shown = true;
         }
-        pump::wait(kLineLookMs);
+        pump::wait(kProgressMs);
         refresh();
     }
+    ComGatherRx(0);
     refresh();
     if (waiting_shown && out.drained()) show_message(scr, attr::kNormal, "");
     show_progress(scr, out, chosen);

@@ -54,10 +54,27 @@ bool PortOutput::put(char c) {
     return false;
 }
 
+// A command at a time into the kit's queue: one pump pass for all its
+// bytes, not one per byte.
 bool PortOutput::put(std::string_view bytes) {
-    bool ok = true;
-    for (char c : bytes) ok = put(c) && ok;
-    return ok;
+    wanted_ += bytes.size();
+    watch();
+    std::size_t done = 0;
+    while (done < bytes.size() && !stalled_ && !port_failed_) {
+        const std::size_t n = ComWrite(bytes.data() + done, bytes.size() - done);
+        queued_ += n;
+        done += n;
+        line_free_us_ = std::max(line_free_us_, now_us()) + static_cast<std::int64_t>(n) * byte_us_;
+        if (done == bytes.size()) break;
+        if (!ComIsOpen()) {
+            port_failed_ = true;
+            break;
+        }
+        // Full: the pump drains the queue into the port meanwhile.
+        pump::wait(kLineLookMs);
+        watch();
+    }
+    return done == bytes.size();
 }
 
 void PortOutput::end_channel() { channel_ends_.push_back(wanted_); }

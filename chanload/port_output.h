@@ -16,6 +16,9 @@ inline constexpr std::int64_t kStallLimitMs = 5000;
 // How long a wait for the line may sleep in the pump: the line's progress
 // is no event of its own, so the waits look again this often.
 inline constexpr int kLineLookMs = 10;
+// How often the closing screen's progress is brought up to date while the
+// bytes leave (25 a second, as fast as a bar needs).
+inline constexpr int kProgressMs = 40;
 
 // A byte counts as sent once it has left the kit's transmit queue and the
 // line has had the time to carry it at its character rate: a device may

@@ -73,14 +73,22 @@ std::int64_t real_mono_us() {
     return std::int64_t(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+// The time of day is asked for on every pass; the local time zone's
+// offset is worked out (localtime_r is not cheap) only when the second
+// changes.
 std::int64_t real_tod_us() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    time_t secs = ts.tv_sec;
-    localtime_r(&secs, &local);
-    std::int64_t s = (std::int64_t(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
-    return s * 1'000'000 + ts.tv_nsec / 1000;
+    static time_t cached_secs = -1;
+    static std::int64_t cached_tod_s = 0;
+    if (ts.tv_sec != cached_secs) {
+        tm local{};
+        time_t secs = ts.tv_sec;
+        localtime_r(&secs, &local);
+        cached_tod_s = (std::int64_t(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
+        cached_secs = ts.tv_sec;
+    }
+    return cached_tod_s * 1'000'000 + ts.tv_nsec / 1000;
 }
 
 std::int64_t next_timer_due() {

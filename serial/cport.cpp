@@ -28,8 +28,10 @@
 namespace {
 
 constexpr unsigned kMaxQueue = 1u << 20;     // larger queues are refused as "no memory"
-constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst
-constexpr std::int64_t kWakeChars = 4;       // characters of credit a paced wake-up waits for
+constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst (a UART's FIFO)
+// Characters of credit a paced wake-up waits for: a burst's worth, so a
+// long transmission wakes the program about 60 times a second, not 240.
+constexpr std::int64_t kWakeChars = kFifoChars;
 constexpr std::int64_t kCloseStallMs = 2000;  // closing gives up after this long with nothing leaving
 constexpr int kCloseStepMs = 20;
 
@@ -92,6 +94,10 @@ struct Port {
     std::int64_t credit = 0;     // thousandths of a character
     std::int64_t credit_ms = 0;  // when the credit was last brought up to date
     pump::WatchId pace_timer = 0;
+    // Received bytes may wait this long in the driver before they are
+    // taken (ComGatherRx), and the earliest the next read may come.
+    std::int64_t gather_us = 0;
+    std::int64_t next_read_us = 0;
 };
 
 Port g;
@@ -211,6 +217,7 @@ bool want_write() {
 
 bool want_read() {
     if (g.fd < 0 || g.rts_held || g.rx.space() == 0) return false;
+    if (g.gather_us > 0 && pump::now_us() < g.next_read_us) return false;
     return g.rts_threshold == 0 || g.rx.size() < g.rts_threshold;
 }
 
@@ -223,6 +230,7 @@ void on_readable() {
         if (n > 0) {
             g.rx.push(tmp, static_cast<std::size_t>(n));
             update_hold();
+            if (g.gather_us > 0) g.next_read_us = pump::now_us() + g.gather_us;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -355,6 +363,11 @@ void ComClose() {
     close_device(true);
 }
 
+void ComGatherRx(unsigned ms) {
+    g.gather_us = std::int64_t(ms) * 1000;
+    g.next_read_us = 0;
+}
+
 int ComHandshake(unsigned char type, unsigned threshold) {
     if (g.fd < 0) return -1;
     termios t = g.current;
@@ -383,6 +396,16 @@ int ComPutc(int c) {
     serve();
     arm_pace_timer();
     return 0;
+}
+
+std::size_t ComWrite(const void* data, std::size_t n) {
+    if (g.fd < 0) return 0;
+    const std::size_t room = g.tx.space();
+    const std::size_t take = std::min(room, n);
+    if (take > 0) g.tx.push(static_cast<const std::uint8_t*>(data), take);
+    serve();
+    arm_pace_timer();
+    return take;
 }
 
 int ComGetc() {

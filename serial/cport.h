@@ -19,6 +19,8 @@
 // UART: its driver paces them, and ComLenTx counts what it holds.
 #pragma once
 
+#include <cstddef>
+
 // Handshake flags for ComHandshake.
 inline constexpr unsigned char kHandshakeRts = 0x02;  // receive flow control (drop RTS near full)
 inline constexpr unsigned char kHandshakeCts = 0x10;  // transmit flow control (CRTSCTS)
@@ -36,8 +38,17 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
 void ComClose();
 // Sets flow control for the open port; threshold applies to kHandshakeRts.
 int ComHandshake(unsigned char type, unsigned threshold);
+
+// Lets received bytes gather in the driver for up to ms after each read
+// before the kit takes them (0, the default: at once), so a program that
+// only sends, and reads what comes back later, is not woken for every
+// acknowledgement.  The driver's buffer and the flow control hold them.
+void ComGatherRx(unsigned ms);
 // Queues one byte for sending: 0, or -1 when the queue is full or no port.
 int ComPutc(int c);
+// Queues as many of the n bytes as there is room for, with one pump pass
+// for all of them (ComPutc runs one per byte); returns how many.
+std::size_t ComWrite(const void* data, std::size_t n);
 // Takes one received byte; 0 when none is waiting.
 int ComGetc();
 // Takes at most count characters, up to and including end, stopping early

@@ -262,12 +262,12 @@ ViewState state_of(const DisplayView& v) {
 bool view_differs() {
     DisplayView v = pc_display();
     if (!g.shadow_valid || state_of(v) != g.shown_state) return true;
+    // Asked on every pass: whole rows at a time (the shadow holds cells in
+    // the adapter's own character, attribute layout).
+    static_assert(sizeof(Shown) == 2);
     const int n = std::min(v.cols, kCols);
     for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < n; ++c) {
-            const std::uint8_t* p = v.cells + (r * v.cols + c) * 2;
-            if (g.shadow[r * kCols + c] != Shown{p[0], p[1]}) return true;
-        }
+        if (std::memcmp(v.cells + r * v.cols * 2, &g.shadow[r * kCols], std::size_t(n) * 2) != 0) return true;
     return false;
 }
 
