@@ -36,6 +36,7 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
     // When the oldest open request had left the port and was the oldest:
     // its answer is due from then on.
     std::int64_t due_since = -1;
+    unsigned rx_seen = 0;
     auto settle_up_to = [&](std::size_t end) {
         while (settled < end) {
             ++settled;
@@ -61,14 +62,21 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
             std::string text(buf);
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             // A record naming a later open request means the ones before it
-            // went unanswered; one naming none answers the oldest.
+            // went unanswered; one naming a request already settled comes too
+            // late (its channel was given up) and answers nothing; one naming
+            // no request answers the oldest.
             std::size_t k = settled;
-            for (std::size_t j = settled; j < sent; ++j) {
-                if (names_channel(text, channels[j])) {
+            bool late = false;
+            for (std::size_t j = 0; j < sent; ++j) {
+                if (!names_channel(text, channels[j])) continue;
+                if (j >= settled) {
                     k = j;
+                    late = false;
                     break;
                 }
+                late = true;
             }
+            if (late) continue;
             answers[k].answered = true;
             answers[k].status = r8::decode_status(text);
             answers[k].record = std::move(text);
@@ -80,6 +88,12 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
         out.watch();
         const std::int64_t now = pump::now_ms();
         if (due_since < 0 && out.sent() >= request_end[settled]) due_since = now;
+        // Bytes still coming in: the answer is on its way, and the time it
+        // may take counts from the last of them.
+        if (const unsigned waiting = r8::rx_waiting(); waiting != rx_seen) {
+            rx_seen = waiting;
+            if (due_since >= 0 && waiting > 0) due_since = now;
+        }
         if (due_since >= 0 && now - due_since >= o.timeout_ms) {
             settle_up_to(settled + 1);
             continue;

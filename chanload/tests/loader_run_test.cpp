@@ -935,6 +935,29 @@ TEST_F(LoaderRun, VerificationGoesOnPastAChannelThatDoesNotAnswer) {
     }
 }
 
+// The answer of a channel given up on comes after all: it belongs to that
+// channel, not to the next one (which would then seem to show another
+// channel, and every later one after it).
+TEST_F(LoaderRun, ALateAnswerIsNoAnswerForTheNextChannel) {
+    start_sim();
+    sim_->receiver().silent_recall(21);
+    write_file("m.log", log_file(5, true));
+    bool injected = false;
+    const int hook = pump::every_pass([&] {
+        if (injected || rx().current_channel() != 23) return;
+        injected = true;
+        r8sim::Receiver late = rx();  // channel 21's record, as it would have come
+        late.set_current_channel(21);
+        sim_->inject(late.status_record());
+    });
+    EXPECT_EQ(run_script("m.log\n20\n"), kExitNotLoaded);
+    pump::unwatch(hook);
+    EXPECT_TRUE(injected);
+    EXPECT_NE(plain_.find("CHANNEL 21 (LINE 2): NO ANSWER\n"), std::string::npos) << plain_;
+    EXPECT_NE(plain_.find("1 OF 5 CHANNELS DIFFER FROM THE FILE\n"), std::string::npos) << plain_;
+    EXPECT_EQ(plain_.find("INSTEAD"), std::string::npos) << plain_;
+}
+
 // A channel stored wrong, and many of them: the differences come a page at
 // a time at the keyboard, and all at once as plain lines.
 TEST_F(LoaderRun, ManyDifferencesArePaged) {
