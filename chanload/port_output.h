@@ -16,9 +16,10 @@ inline constexpr std::int64_t kStallLimitMs = 5000;
 // How long a wait for the line may sleep in the pump: the line's progress
 // is no event of its own, so the waits look again this often.
 inline constexpr int kLineLookMs = 10;
-// How often the closing screen's progress is brought up to date while the
-// bytes leave (25 a second, as fast as a bar needs).
-inline constexpr int kProgressMs = 40;
+// The longest the closing screen's progress waits to be brought up to date
+// while the bytes leave.  It is also brought up to date whenever the kit
+// hands the line another burst (about 24 times a second on a paced line).
+inline constexpr int kProgressMs = 100;
 
 // A byte counts as sent once it has left the kit's transmit queue and the
 // line has had the time to carry it at its character rate: a device may

@@ -28,9 +28,9 @@
 namespace {
 
 constexpr unsigned kMaxQueue = 1u << 20;     // larger queues are refused as "no memory"
-constexpr std::int64_t kFifoChars = 16;      // what a paced line may send in one burst (a UART's FIFO)
+constexpr std::int64_t kFifoChars = kPacedBurstChars;
 // Characters of credit a paced wake-up waits for: a burst's worth, so a
-// long transmission wakes the program about 60 times a second, not 240.
+// long transmission wakes the program about 25 times a second, not 240.
 constexpr std::int64_t kWakeChars = kFifoChars;
 constexpr std::int64_t kCloseStallMs = 2000;  // closing gives up after this long with nothing leaving
 constexpr int kCloseStepMs = 20;

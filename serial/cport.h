@@ -46,6 +46,11 @@ int ComHandshake(unsigned char type, unsigned threshold);
 void ComGatherRx(unsigned ms);
 // Queues one byte for sending: 0, or -1 when the queue is full or no port.
 int ComPutc(int c);
+// With KORVANE_COM_PACED, what the kit hands the device at once, and how
+// much line time it waits for before it hands over more: a burst of this
+// many characters, the line's rate on average.
+inline constexpr unsigned kPacedBurstChars = 40;
+
 // Queues as many of the n bytes as there is room for, with one pump pass
 // for all of them (ComPutc runs one per byte); returns how many.
 std::size_t ComWrite(const void* data, std::size_t n);

@@ -208,7 +208,8 @@ TEST_F(Kit, PacedTransmitHandsBytesAtTheLineRate) {
     ASSERT_EQ(open_com1(4096, 64), 0);
     int accepted = 0;
     for (int i = 0; i < 200; ++i) accepted += ComPutc('p') == 0;
-    EXPECT_EQ(accepted, 64 + 16) << "the queue, and a FIFO's worth already sent";
+    const int burst = static_cast<int>(kPacedBurstChars);
+    EXPECT_EQ(accepted, 64 + burst) << "the queue, and a burst's worth already sent";
     EXPECT_EQ(ComLenTx(), 64u);
     pump::sleep_ms(33);  // 960 characters a second: 31 more
     const unsigned left = ComLenTx();
@@ -216,7 +217,7 @@ TEST_F(Kit, PacedTransmitHandsBytesAtTheLineRate) {
     EXPECT_LE(left, 35u);
     pump::sleep_ms(100);
     EXPECT_EQ(ComLenTx(), 0u);
-    EXPECT_EQ(a.read_some(20).size(), 80u);
+    EXPECT_EQ(a.read_some(20).size(), 64u + kPacedBurstChars);
 }
 
 struct GetsCase {
@@ -302,11 +303,11 @@ TEST_F(Kit, FlushingDiscardsBothDirections) {
     setenv("KORVANE_COM_PACED", "1", 1);
     ASSERT_EQ(open_com1(), 0);
     for (char c : std::string(100, 'q')) ComPutc(c);
-    EXPECT_EQ(ComLenTx(), 84u);
+    EXPECT_EQ(ComLenTx(), 100u - kPacedBurstChars);
     ComFlushTx();
     EXPECT_EQ(ComLenTx(), 0u);
     pump::sleep_ms(500);
-    EXPECT_LE(a.read_some(20).size(), 16u) << "only what had already gone";
+    EXPECT_LE(a.read_some(20).size(), kPacedBurstChars) << "only what had already gone";
 }
 
 TEST_F(Kit, SecondOpenClosesTheFirstPort) {
@@ -524,7 +525,7 @@ TEST_F(KitOverUart, ComLenTxCountsWhatTheDriverStillHolds) {
     };
     setenv("KORVANE_COM_PACED", "1", 1);  // the kit's queue then keeps its 64 bytes
     ASSERT_EQ(open_com1(4096, 64), 0);
-    for (int i = 0; i < 80; ++i) ASSERT_EQ(ComPutc('q'), 0);
+    for (unsigned i = 0; i < 64 + kPacedBurstChars; ++i) ASSERT_EQ(ComPutc('q'), 0);
     g_driver.forced = true;
     for (const auto& answer : answers) {
         g_driver.rc = answer.rc;
@@ -582,8 +583,10 @@ TEST_F(KitOverUart, CloseSendsThePacedQueueFirst) {
     const std::string load(600, 'L');
     for (char ch : load) ASSERT_EQ(ComPutc(ch), 0);
     const std::int64_t took = timed_close();
-    EXPECT_GE(took, 600 * 1000 / 960 - 20);
-    EXPECT_LE(took, 600 * 1000 / 960 + 60);
+    // The first burst went at once; the rest at the line's rate.
+    const std::int64_t line_ms = (600 - std::int64_t(kPacedBurstChars)) * 1000 / 960;
+    EXPECT_GE(took, line_ms - 20);
+    EXPECT_LE(took, line_ms + 60);
     const std::string got = a.read_some(20);
     EXPECT_EQ(got.size(), load.size());
     EXPECT_EQ(got.find_first_not_of('L'), std::string::npos);

@@ -176,15 +176,16 @@ TEST_F(SimLink, PacedLineFillsTheTransmitQueue) {
     open(sim);
     int accepted = 0;
     for (int i = 0; i < 5000; ++i) accepted += ComPutc(i % 2 ? '\r' : 'X') == 0;
-    EXPECT_EQ(accepted, 4096 + 16) << "the queue is full: the rest is refused";
+    EXPECT_EQ(accepted, 4096 + static_cast<int>(kPacedBurstChars)) << "the queue is full: the rest is refused";
     const std::int64_t t0 = pump::now_ms();
     pump::sleep_ms(500);
     EXPECT_EQ(pump::now_ms() - t0, 500);
+    // 480 characters of line time, handed over a burst at a time.
     const unsigned sent = 4096 - ComLenTx();
-    EXPECT_GE(sent, 470u);
+    EXPECT_GE(sent, 480u - kPacedBurstChars);
     EXPECT_LE(sent, 490u);
     EXPECT_GE(sim.received().size() + 20, sent) << "the simulator reads at the same pace";
-    EXPECT_LE(sim.received().size(), 16 + sent);
+    EXPECT_LE(sim.received().size(), kPacedBurstChars + sent);
 }
 
 TEST_F(SimLink, PacedAnswerTakesItsTime) {
