@@ -16,7 +16,10 @@
 
 namespace chanload {
 
-inline constexpr int kRecordTimeoutMs = 1000;
+// How long a channel's record may keep the reader waiting once nothing at
+// all comes in.  A receiver answers in about 30 ms; two seconds also
+// outlast a machine too busy to run the line for a moment.
+inline constexpr int kRecordTimeoutMs = 2000;
 
 struct ChannelAnswer {
     int channel = 0;
