@@ -104,8 +104,10 @@ TEST_F(ChanloadTerminal, HundredChannelsVerifiedAndTheDifferencesScreen) {
                             "; echo $? > exit.txt; sleep 10"));
         ASSERT_TRUE(t.await("ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:")) << t.pane();
         t.keys("a l l . l o g Enter");
+        // About 7.5 s over the paced line; far longer on a machine busy
+        // with the sanitizer build of every other test.
         ASSERT_TRUE(tmux_test::wait_for([&] { return t.shows("100 OF 100 CHANNELS VERIFIED"); },
-                                        std::chrono::seconds(20)))
+                                        std::chrono::seconds(60)))
             << t.pane();
         EXPECT_TRUE(t.shows("100 of 100 channels checked"));
         t.keys("x");
