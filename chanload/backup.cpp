@@ -28,8 +28,6 @@ constexpr int kChannels = 100;
 constexpr int kMemoLength = 26;
 constexpr int kColumn = 16;
 constexpr int kWidth = 48;
-constexpr char kBarDone = static_cast<char>(0xDB);
-constexpr char kBarToDo = static_cast<char>(0xB0);
 
 std::string centred(std::string s, std::size_t width) {
     if (s.size() > width) s.resize(width);
@@ -162,10 +160,7 @@ int run_backup(const BackupIo& io) {
     ReadOptions ro;
     ro.timeout_ms = io.record_timeout_ms;
     ro.progress = [&](int n) {
-        int cells = n * kWidth / kChannels;
-        std::string bar(static_cast<std::size_t>(cells), kBarDone);
-        bar.append(static_cast<std::size_t>(kWidth - cells), kBarToDo);
-        scr.text_quiet(kColumn, 15, attr::kPrompt, bar);
+        show_bar(scr, kColumn, 15, kWidth, n, kChannels);
         std::string count = std::to_string(n) + " of 100 channels read";
         scr.text_quiet(kColumn, 16, attr::kPrompt, centred(count, kWidth));
         if (n % 10 == 0) scr.plain_line(count);

@@ -45,8 +45,6 @@ constexpr int kCheckCountRow = 22;
 constexpr int kResultRow = 24;
 constexpr int kStartInputColumn = 53;   // after the start-channel prompt
 constexpr int kLastChannel = 99;
-constexpr char kBarDone = static_cast<char>(0xDB);
-constexpr char kBarToDo = static_cast<char>(0xB0);
 
 // The differences' own screen: a title, a page of lines, a footer.
 constexpr int kListFirstRow = 3;
@@ -110,18 +108,16 @@ std::string ctrl_z_note(const LogTables& t) {
            (n == 1 ? " more line was" : " more lines were") + " not read.";
 }
 
-void show_bar(Screen& scr, int row, int done, int total) {
-    int cells = total == 0 ? kClosingWidth : done * kClosingWidth / total;
-    std::string bar(static_cast<std::size_t>(cells), kBarDone);
-    bar.append(static_cast<std::size_t>(kClosingWidth - cells), kBarToDo);
-    scr.text_quiet(kClosingColumn, row, attr::kPrompt, bar);
+// The closing screen's bars.
+void closing_bar(Screen& scr, int row, int done, int total) {
+    show_bar(scr, kClosingColumn, row, kClosingWidth, done, total);
 }
 
 // The progress below the closing screen's three lines: a bar and the count
 // of channels whose bytes have all left the port.
 void show_progress(Screen& scr, const PortOutput& out, int chosen) {
     int sent = out.channels_sent();
-    show_bar(scr, kBarRow, sent, chosen);
+    closing_bar(scr, kBarRow, sent, chosen);
     std::string count = std::to_string(sent) + " of " + std::to_string(chosen) + " channels sent";
     scr.text_quiet(kClosingColumn, kCountRow, attr::kPrompt, padded(count, kClosingWidth));
 }
@@ -327,7 +323,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         ChannelCounter c = first;
         for (int i = 0; i < chosen; ++i, c.advance()) channels.push_back(c.tens * 10 + c.units);
         auto checked = [&](int n) {
-            show_bar(scr, kCheckBarRow, n, chosen);
+            closing_bar(scr, kCheckBarRow, n, chosen);
             scr.text_quiet(kClosingColumn, kCheckCountRow, attr::kPrompt,
                            padded(std::to_string(n) + " of " + std::to_string(chosen) + " channels checked", kClosingWidth));
             take_key_if_any();

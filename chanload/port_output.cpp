@@ -34,25 +34,7 @@ void PortOutput::watch() {
     if (len > 0 && now - last_progress_ms_ >= stall_limit_ms_) stalled_ = true;
 }
 
-bool PortOutput::put(char c) {
-    ++wanted_;
-    watch();
-    while (!stalled_ && !port_failed_) {
-        if (ComPutc(static_cast<unsigned char>(c)) == 0) {
-            ++queued_;
-            line_free_us_ = std::max(line_free_us_, now_us()) + byte_us_;
-            return true;
-        }
-        if (!ComIsOpen()) {
-            port_failed_ = true;
-            break;
-        }
-        // Full: the pump drains the queue into the port meanwhile.
-        pump::wait(kLineLookMs);
-        watch();
-    }
-    return false;
-}
+bool PortOutput::put(char c) { return put(std::string_view(&c, 1)); }
 
 // A command at a time into the kit's queue: one pump pass for all its
 // bytes, not one per byte.

@@ -88,6 +88,15 @@ void Screen::plain_line(std::string_view s) {
     std::fflush(plain_);
 }
 
+void show_bar(Screen& scr, int col, int row, int width, int done, int total) {
+    constexpr char kDone = static_cast<char>(0xDB);  // full block
+    constexpr char kToDo = static_cast<char>(0xB0);  // light shade
+    const int cells = total == 0 ? width : done * width / total;
+    std::string bar(static_cast<std::size_t>(cells), kDone);
+    bar.append(static_cast<std::size_t>(width - cells), kToDo);
+    scr.text_quiet(col, row, attr::kPrompt, bar);
+}
+
 void Screen::flush() {
     std::string line;
     line.swap(pending_);

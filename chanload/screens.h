@@ -50,6 +50,10 @@ class Screen {
     int current_ = attr::kNormal;
 };
 
+// A progress bar of `width` cells at (col, row), done of total filled
+// (all of it when total is 0); on the device only.
+void show_bar(Screen& scr, int col, int row, int width, int done, int total);
+
 // The fixed texts, exactly as the operator sees them.
 namespace text {
 inline constexpr std::string_view kAskFile = "ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD: ";

@@ -12,13 +12,8 @@ namespace {
 
 using chanload_test::log_line;
 using chanload_test::LogLine;
+using chanload_test::db_row;
 
-DbRow db_row(const LogLine& l) {
-    std::string line = log_line(l);
-    DbRow d{};
-    line.copy(d.data(), 30, 24);
-    return d;
-}
 
 std::string bytes_of(const LogLine& l, ChannelCounter c = {}) {
     std::string s;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "chanload/log_file.h"
+
 namespace chanload_test {
 
 struct LogLine {
@@ -44,6 +46,15 @@ inline std::string log_line(const LogLine& l) {
     std::string memo(l.memo);
     memo.resize(26, ' ');
     return s + memo;
+}
+
+// The 30 characters of a line from its frequency on, as the reader keeps
+// them for a marked row.
+inline chanload::DbRow db_row(const LogLine& l) {
+    std::string line = log_line(l);
+    chanload::DbRow d{};
+    line.copy(d.data(), 30, 24);
+    return d;
 }
 
 // n lines, each marked or not, with the given line end.

@@ -13,13 +13,8 @@ namespace {
 
 using chanload_test::log_line;
 using chanload_test::LogLine;
+using chanload_test::db_row;
 
-DbRow db_row(const LogLine& l) {
-    std::string line = log_line(l);
-    DbRow d{};
-    line.copy(d.data(), 30, 24);
-    return d;
-}
 
 // A record: channel 07 in memory mode, the five status digits, the frequency.
 r8::StatusRecord record(const char* digits, const char* freq8) {

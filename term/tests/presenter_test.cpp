@@ -396,6 +396,18 @@ TEST_F(PtyTerminal, TerminationSignalGivesTheTerminalBackThenEndsTheProgram) {
     }
 }
 
+// Waits up to 2 s for the child to end (or, with WUNTRACED, to stop); a
+// child that does neither is killed, so a failing test cannot hang.
+bool wait_child(pid_t child, int* status, int flags = 0) {
+    for (int i = 0; i < 400; ++i) {
+        if (waitpid(child, status, flags | WNOHANG) == child) return true;
+        usleep(5000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+}
+
 // A program that draws every key it reads into the top row until "q".
 [[noreturn]] void echo_keys_until_q() {
     pc_reset(DisplayProfile::kVga);
@@ -421,13 +433,7 @@ TEST_F(PtyTerminal, StopFromOutsideGivesTheTerminalBackAndContinueTakesItAgain) 
     ASSERT_TRUE(wait_for("HELLO"));
     kill(child, SIGTSTP);
     int status = 0;
-    bool is_stopped = false;
-    for (int i = 0; i < 400 && !is_stopped; ++i) {
-        is_stopped = waitpid(child, &status, WUNTRACED | WNOHANG) == child;
-        if (!is_stopped) usleep(5000);
-    }
-    if (!is_stopped) kill(child, SIGKILL);
-    ASSERT_TRUE(is_stopped && WIFSTOPPED(status));
+    ASSERT_TRUE(wait_child(child, &status, WUNTRACED) && WIFSTOPPED(status));
     termios stopped{};
     tcgetattr(slave_, &stopped);
     EXPECT_EQ(stopped.c_lflag, before_.c_lflag) << "the shell gets its modes while the program is stopped";
@@ -481,16 +487,7 @@ TEST_F(PtyTerminal, AStopTheKernelDropsLeavesTheProgramInCharge) {
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
     ASSERT_EQ(write(master_, "q", 1), 1);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 400 && !ended; ++i) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) usleep(5000);
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys work";
+    EXPECT_TRUE(wait_child(child, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys work";
 }
 
 TEST_F(PtyTerminal, TheProgramEndsWhenItsTerminalHangsUp) {
@@ -515,16 +512,7 @@ TEST_F(PtyTerminal, TheProgramEndsWhenItsTerminalHangsUp) {
     [[maybe_unused]] ssize_t n = read(master, buf, sizeof buf);
     close(master);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 400 && !ended; ++i) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) usleep(5000);
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "still running with no terminal";
+    ASSERT_TRUE(wait_child(child, &status)) << "still running with no terminal";
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
