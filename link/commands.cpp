@@ -1,6 +1,7 @@
 // Commands that take a variable-length argument, and sending.
 #include "link/commands.h"
 
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace r8 {
@@ -27,24 +28,59 @@ Command loader_frequency(std::string_view eight) { return with_frequency(eight, 
 }  // namespace cmd
 
 namespace {
-int sends_running = 0;  // a send from inside another's pump pass nests
+constexpr std::int64_t kRoomStallMs = 5000;  // the queue has not drained for this long: no CTS, a dead line
+constexpr int kRoomWaitMs = 20;
+
+int sends_running = 0;  // a send, or a wait for room for one, is under way
 bool ended = true;
 
-// The kit serves the pump inside ComPutc, after the byte is queued: until
-// the last byte is in, the line is in the middle of a command.
-void put(std::string_view bytes) {
-    if (bytes.empty()) return;
+// The receiver acts on the bare "C" of memory mode at once and takes what
+// follows as a command of its own, so after it the line is between
+// commands too.  A lone character passed through is not a command.
+bool ends_command(const Command& c) { return c.text().back() == kCr || c == cmd::kEnterMemory; }
+
+// Queues every byte with one write, or none when the queue lacks room: a
+// command is never split, and never cut.  The kit serves the pump inside
+// the write, after the bytes are queued.
+bool queue_whole(std::string_view bytes, bool ends) {
+    if (ComTxRoom() < bytes.size()) return false;
     ++sends_running;
-    ended = false;
-    for (char ch : bytes) ComPutc(static_cast<unsigned char>(ch));
-    ended = bytes.back() == kCr;
+    ended = ends;  // set first: a send from inside the pass follows ours
+    ComWrite(bytes.data(), bytes.size());
     --sends_running;
+    return true;
+}
+
+// The panel's own commands wait for room (others hold back meanwhile, as
+// sending() is true), as long as the line keeps taking bytes.
+bool put(std::string_view bytes, bool ends) {
+    if (bytes.empty()) return true;
+    if (queue_whole(bytes, ends)) return true;
+    ++sends_running;
+    std::size_t most_room = ComTxRoom();
+    std::int64_t progress_ms = pump::now_ms();
+    bool queued = false;
+    while (ComIsOpen() && pump::now_ms() - progress_ms < kRoomStallMs) {
+        pump::wait(kRoomWaitMs);
+        --sends_running;
+        queued = queue_whole(bytes, ends);
+        ++sends_running;
+        if (queued) break;
+        if (const std::size_t room = ComTxRoom(); room > most_room) {
+            most_room = room;
+            progress_ms = pump::now_ms();
+        }
+    }
+    --sends_running;
+    return queued;
 }
 }  // namespace
 
-void send(const Command& c) { put(c.text()); }
+void send(const Command& c) { (void)put(c.text(), c.size() > 0 && ends_command(c)); }
 
-void send_char(char c) { put({&c, 1}); }
+bool try_send(const Command& c) { return c.size() == 0 || queue_whole(c.text(), ends_command(c)); }
+
+void send_char(char c) { (void)put({&c, 1}, c == kCr); }
 
 bool sending() { return sends_running > 0; }
 

@@ -1,6 +1,6 @@
 // The receiver's command catalogue: the exact bytes of every command both
-// programs send, and sending them.  Commands are sent one byte at a time
-// with ComPutc; nothing is awaited or read back.
+// programs send, and sending them.  A command goes to the serial kit whole,
+// in one write, never a part of it; nothing is read back.
 #pragma once
 
 #include <array>
@@ -88,18 +88,25 @@ constexpr Command recall(char tens, char units) { return Command{"C"}.push(tens)
 
 }  // namespace cmd
 
-// Sends every byte of the command with ComPutc (results not examined).
+// Queues the whole command.  When the transmit queue lacks room it waits in
+// the event pump for it, as long as the line keeps draining (5 s without
+// progress, or a port that fails, and the command is not sent).
 void send(const Command& c);
-// Sends one character alone (the key pass-through).
+// Queues the whole command only if there is room for all of it now; false
+// (nothing queued) otherwise.  For senders that must not wait: the network
+// server tries again later.
+[[nodiscard]] bool try_send(const Command& c);
+// Sends one character alone (the key pass-through), as send() does.
 void send_char(char c);
 
-// True while send() is putting a command out: the kit serves the event
-// pump at every byte, so other code runs in the middle of a command.
+// True while send() is putting a command out or waiting for room for it:
+// the kit serves the event pump meanwhile, and other senders hold back.
 bool sending();
-// Whether the last byte sent (by send or send_char) was a CR, so that the
-// receiver is between commands; true before anything is sent.  False after
-// the bare "C" of memory mode, the loader's frequency or a passed-through
-// key, until a command with its CR follows.
+// Whether the last command sent left the receiver between commands: it
+// ended with a CR, or it was the bare "C" of memory mode (the receiver acts
+// on it and takes what follows as a new command); true before anything is
+// sent.  False after the loader's frequency or a passed-through key, until
+// a command with its CR follows.
 bool last_command_ended();
 
 }  // namespace r8

@@ -28,6 +28,11 @@ int rx_take() {
     return ComGetc() & 0xFF;
 }
 
+int rx_peek() {
+    if (held < 0 && ComLenRx() > 0) held = ComGetc() & 0xFF;
+    return held;
+}
+
 void rx_flush() {
     held = -1;
     ++flushes;
@@ -37,6 +42,7 @@ void rx_flush() {
 unsigned rx_flushes() { return flushes; }
 
 bool take_line(char* line) {
+    if (held >= 0 && line_end(held)) held = -1;  // a peeked line end
     while (held < 0 && ComLenRx() > 0) {
         int c = ComGetc() & 0xFF;
         if (!line_end(c)) held = c;

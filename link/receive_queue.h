@@ -27,6 +27,8 @@ namespace r8 {
 unsigned rx_waiting();
 // Takes the head byte; -1 when nothing waits.
 int rx_take();
+// The head byte, left in place; -1 when nothing waits.
+int rx_peek();
 // ComFlushRx, and the held byte goes too, and with them every record read
 // for the panel that it has not taken yet.
 void rx_flush();

@@ -43,6 +43,8 @@ void unsubscribe_records(int id);
 // While on, the pump reads records on every pass, so a subscriber gets them
 // even while the panel is in a dialog and nobody polls.  Off by default.
 void read_records_in_pump(bool on);
+// Whether the pump reads records (someone waits for them outside the panel).
+bool records_read_in_pump();
 
 // True while the line is between two commands: nothing is being sent and
 // the last command sent was complete (ended with CR), so another program's

@@ -135,7 +135,12 @@ char filepoll() {
     for (;;) {
         if (bios_key(1) != 0) break;
         if (!got_record && pump::now_ms() - asked >= kStatusWaitMs) break;
-        if (r8::take_status_line(in_datf) == r8::LineTaken::kRecord) {
+        // Lines without the record's form are passed over all at once, not
+        // one per wake-up.
+        r8::LineTaken got;
+        while ((got = r8::take_status_line(in_datf)) == r8::LineTaken::kShortLine) {
+        }
+        if (got == r8::LineTaken::kRecord) {
             got_record = true;
             getfileinfo(in_datf);
             // Wait for the receiver's next character (the record's line end):

@@ -37,11 +37,14 @@ void draw(SlotGroup group, E value) {
 }
 }  // namespace
 
-// The BIOS peek lets the pump sleep until the next event (a record's bytes,
-// a key, a tick), so the poll waits without spinning.
+// Every complete line that waits is taken before the BIOS peek lets the
+// pump sleep until the next event (a record's bytes, a key, a tick): records
+// that arrive together are drawn together, and a backlog of noise does not
+// hold the good records behind it for a wake-up each.
 void poll_rad() {
     while (bios_key(1) == 0) {
-        if (r8::take_status_line(in_dat) == r8::LineTaken::kRecord) getinfo(in_dat);
+        for (r8::LineTaken got; (got = r8::take_status_line(in_dat)) != r8::LineTaken::kNothing;)
+            if (got == r8::LineTaken::kRecord) getinfo(in_dat);
         CheckStatus();
         draw_network_mark();
     }

@@ -408,6 +408,8 @@ std::size_t ComWrite(const void* data, std::size_t n) {
     return take;
 }
 
+std::size_t ComTxRoom() { return g.fd < 0 ? 0 : g.tx.space(); }
+
 int ComGetc() {
     if (g.fd < 0) return 0;
     serve();

@@ -54,6 +54,8 @@ inline constexpr unsigned kPacedBurstChars = 40;
 // Queues as many of the n bytes as there is room for, with one pump pass
 // for all of them (ComPutc runs one per byte); returns how many.
 std::size_t ComWrite(const void* data, std::size_t n);
+// Room left in the transmit queue, in bytes; 0 without a port.
+std::size_t ComTxRoom();
 // Takes one received byte; 0 when none is waiting.
 int ComGetc();
 // Takes at most count characters, up to and including end, stopping early

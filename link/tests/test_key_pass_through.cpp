@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "link/commands.h"
 #include "link/key_pass_through.h"
@@ -127,3 +128,29 @@ TEST_F(KeyPassThrough, AKeyAlreadyWaitingGoesToTheReceiver) {
 }
 
 }  // namespace
+
+// While a network client waits for a record, the menus' pass-through must
+// not eat the record's bytes as they trickle in over a slow line: the
+// acknowledgement before it may go, the record reaches the reader whole.
+TEST_F(KeyPassThrough, ARecordOthersWaitForIsNotEaten) {
+    r8::read_records_in_pump(true);
+    std::vector<std::string> got;
+    const int id = r8::subscribe_records([&](const r8::TakenRecord& r) { got.emplace_back(r.text); });
+    const std::string rec = sim_.receiver().status_record();
+    auto menu_passes = [] {
+        for (int i = 0; i < 10; ++i) {
+            pump::wait(1);
+            r8::key_pass_through();
+        }
+    };
+    sim_.inject("\n" + rec.substr(0, 1));
+    menu_passes();
+    sim_.inject(rec.substr(1, 9));
+    menu_passes();
+    sim_.inject(rec.substr(10));
+    menu_passes();
+    r8::unsubscribe_records(id);
+    r8::read_records_in_pump(false);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], rec.substr(0, 23));
+}

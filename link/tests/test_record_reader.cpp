@@ -196,7 +196,7 @@ TEST_F(RecordReader, BetweenCommandsOnlyAfterACompleteCommand) {
     };
     const Row rows[] = {
         {"the status request", r8::cmd::kStatusRequest, true},
-        {"memory mode's bare C", r8::cmd::kEnterMemory, false},
+        {"memory mode's bare C (what follows is a command of its own)", r8::cmd::kEnterMemory, true},
         {"a channel step after it", r8::cmd::kChannelUp, true},
         {"the loader's frequency", r8::cmd::loader_frequency("15.00500"), false},
         {"the mode command after it", r8::cmd::mode(r8::cmd::mode_arg::kUsb), true},
@@ -216,7 +216,7 @@ TEST_F(RecordReader, BetweenCommandsOnlyAfterACompleteCommand) {
 }
 
 TEST_F(RecordReader, NotBetweenCommandsWhileOneIsGoingOut) {
-    // The kit serves the pump at every byte: code run there sees the send.
+    // The kit serves the pump inside the write: code run there sees the send.
     std::vector<bool> between, sending;
     const pump::WatchId w = pump::every_pass([&] {
         between.push_back(r8::between_commands());
@@ -231,6 +231,41 @@ TEST_F(RecordReader, NotBetweenCommandsWhileOneIsGoingOut) {
     }
     EXPECT_FALSE(r8::sending());
     EXPECT_TRUE(r8::between_commands());
+}
+
+}  // namespace
+
+namespace {
+
+// A paced line (the kit hands bytes over at the line's rate) whose transmit
+// queue fills: a command is queued whole or not at all, never cut.
+class FullQueue : public linktest::PtyPort {
+  protected:
+    void SetUp() override {
+        setenv("KORVANE_COM_PACED", "1", 1);
+        PtyPort::SetUp();
+    }
+    void TearDown() override {
+        PtyPort::TearDown();
+        unsetenv("KORVANE_COM_PACED");
+    }
+};
+
+TEST_F(FullQueue, ACommandIsQueuedWholeOrNotAtAll) {
+    const r8::Command set = r8::cmd::frequency("14.23000");
+    int queued = 0;
+    while (r8::try_send(set)) ++queued;
+    ASSERT_GT(queued, 0);
+    EXPECT_LT(ComTxRoom(), set.size());
+    EXPECT_TRUE(r8::between_commands());
+    // The panel's own command waits for room instead of being dropped.
+    r8::send(r8::cmd::kStatusRequest);
+    std::string line;
+    for (int i = 0; i < 2000 && line.size() < queued * set.size() + 3; ++i) line += sent();
+    std::string want;
+    for (int i = 0; i < queued; ++i) want += set.text();
+    want += "RA\r";
+    EXPECT_EQ(line, want);
 }
 
 }  // namespace
