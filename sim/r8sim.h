@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,10 +93,10 @@ class Receiver {
     int current_channel() const { return channel_; }
     const Setup& channel(int n) const { return channels_.at(static_cast<std::size_t>(n)); }
     bool fine_step() const { return fine_step_; }
-    // A signal where the receiver is tuned: everywhere (set_signal) or on
-    // one of the frequencies given to add_signal.
+    // A signal where the receiver is tuned: everywhere (set_signal) or
+    // within the width of one given to add_signal.
     bool signal() const;
-    bool signal_at(std::uint32_t freq_10hz) const { return signals_.contains(freq_10hz); }
+    bool signal_at(std::uint32_t freq_10hz) const;
     const Options& options() const { return opt_; }
     // How many commands it has recognised (the count Faults::refuse uses).
     unsigned commands() const { return commands_; }
@@ -108,7 +107,9 @@ class Receiver {
     void set_current_channel(int n);
     void set_channel(int n, const Setup& s) { channels_.at(static_cast<std::size_t>(n)) = s; }
     void set_signal(bool present) { signal_ = present; }
-    void add_signal(std::uint32_t freq_10hz) { signals_.insert(freq_10hz); }
+    // A station on freq_10hz, heard while tuned within width_10hz / 2 of it
+    // (edges included); width 0 is that exact frequency only.
+    void add_signal(std::uint32_t freq_10hz, std::uint32_t width_10hz = 0);
     void set_acks(bool on) { opt_.acks = on; }
     void set_noise(double p) { opt_.noise = p; }
     // Faults added on the way (see Faults).  n counts from the receiver's
@@ -152,7 +153,11 @@ class Receiver {
     int channel_ = 0;
     bool fine_step_ = false;
     bool signal_ = false;
-    std::set<std::uint32_t> signals_;
+    struct Signal {
+        std::uint32_t freq_10hz;
+        std::uint32_t width_10hz;
+    };
+    std::vector<Signal> signals_;
     unsigned commands_ = 0;
     std::array<Setup, kChannels> channels_{};
     State state_ = State::idle;

@@ -208,6 +208,19 @@ void Receiver::set_current_channel(int n) {
 
 bool Receiver::signal() const { return signal_ || signal_at(setup_.freq_10hz); }
 
+bool Receiver::signal_at(std::uint32_t freq_10hz) const {
+    // Twice the distance against the whole width: an odd width keeps its
+    // half step, and nothing overflows.
+    return std::ranges::any_of(signals_, [freq_10hz](const Signal& s) {
+        const std::uint64_t apart = freq_10hz > s.freq_10hz ? freq_10hz - s.freq_10hz : s.freq_10hz - freq_10hz;
+        return 2 * apart <= s.width_10hz;
+    });
+}
+
+void Receiver::add_signal(std::uint32_t freq_10hz, std::uint32_t width_10hz) {
+    signals_.push_back({freq_10hz, width_10hz});
+}
+
 std::string Receiver::status_record() const {
     std::string r(23, ' ');
     r[0] = memory_mode_ ? '*' : ' ';

@@ -163,6 +163,56 @@ TEST(ReceiverRecord, SignalEverywhereOrOnGivenFrequencies) {
     EXPECT_EQ(rx.feed("F0725000\rRF\r"), "\r\n  7.25000#mHz\r\n");
 }
 
+// A band of stations with widths: each is heard within half its width of
+// its frequency, both edges included, and not one step beyond.
+struct Tuned {
+    const char* name;
+    std::uint32_t freq_10hz;
+    bool heard;
+};
+const Tuned kBand[] = {
+    {"on the 5 kHz station", 600000, true},
+    {"its lower edge", 599750, true},
+    {"its upper edge", 600250, true},
+    {"a step below its lower edge", 599749, false},
+    {"a step above its upper edge", 600251, false},
+    {"the exact-frequency station", 595000, true},
+    {"a step off the exact-frequency station", 595001, false},
+    {"the odd width's upper edge (1.5 steps)", 607001, true},
+    {"beyond the odd width's edge", 607002, false},
+    {"the odd width's lower edge", 606999, true},
+    {"where two stations overlap", 615400, true},
+    {"inside the second of them only", 615700, true},
+    {"between the bands", 610000, false},
+};
+
+TEST(ReceiverRecord, SignalsWithWidths) {
+    Receiver rx;
+    rx.add_signal(600000, 500);                 // 6.000 MHz, 5 kHz wide
+    rx.add_signal(595000);                      // exact frequency only
+    rx.add_signal(607000, 3);                   // 30 Hz: 15 Hz either side
+    rx.add_signal(615000, 1000);                // 6.150 MHz, 10 kHz wide
+    rx.add_signal(615600, 500);                 // overlapping it
+    for (const Tuned& t : kBand) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(rx.signal_at(t.freq_10hz), t.heard);
+        rx.set_setup({.freq_10hz = t.freq_10hz});
+        EXPECT_EQ(rx.status_record()[19], t.heard ? '#' : ' ');
+        EXPECT_EQ(rx.feed("RF\r")[9], t.heard ? '#' : ' ');
+    }
+}
+
+TEST(ReceiverRecord, TheWidestSignalCoversTheRangeWithoutOverflow) {
+    Receiver rx;
+    rx.add_signal(Receiver::kMaxFreq10Hz, 0xffffffffu);
+    EXPECT_TRUE(rx.signal_at(Receiver::kMinFreq10Hz));
+    EXPECT_TRUE(rx.signal_at(0));
+    Receiver low;
+    low.add_signal(0, 0xfffffffeu);
+    EXPECT_TRUE(low.signal_at(0x7fffffffu));
+    EXPECT_FALSE(low.signal_at(0x80000000u));
+}
+
 TEST(ReceiverChannels, SignalMarkInTheChannelFile) {
     char path[] = "/tmp/r8sim_signalXXXXXX";
     const int fd = mkstemp(path);
