@@ -156,6 +156,59 @@ TEST_F(PollTest, PartialRecordWaitsForItsRest) {
     run();
 }
 
+// When the screen shows each of the channels named, on the virtual clock:
+// the poll takes every line that waits before it sleeps, so a record behind
+// another (or behind a backlog of noise) is drawn in the same wake-up, not
+// at the clock's next second.
+class ArrivalTest : public PollTest {
+  protected:
+    void inject_and_watch(std::string bytes, std::vector<std::string> channels) {
+        drive().then([this, bytes, channels] {
+            injected_ms_ = pump::now_ms();
+            drawn_ms_.assign(channels.size(), -1);
+            watch_ = pump::every_pass([this, channels] {
+                for (std::size_t i = 0; i < channels.size(); ++i)
+                    if (drawn_ms_[i] < 0 && text(61, 6, 2) == channels[i]) drawn_ms_[i] = pump::now_ms();
+            });
+            sim().inject(bytes);
+        });
+    }
+    void TearDown() override {
+        if (watch_) pump::unwatch(watch_);
+        PollTest::TearDown();
+    }
+    pump::WatchId watch_ = 0;
+    std::int64_t injected_ms_ = -1;
+    std::vector<std::int64_t> drawn_ms_;
+};
+
+TEST_F(ArrivalTest, TheSecondOfTwoRecordsInOneWriteIsDrawnWithTheFirst) {
+    drive().key(kbd::plain('S'));
+    inject_and_watch(record('*', "34", "28998", "15.00500") + record(' ', "56", "04400", " 7.12345"), {"34", "56"});
+    drive().then([&] {
+        ASSERT_GE(drawn_ms_[0], 0);
+        ASSERT_GE(drawn_ms_[1], 0);
+        EXPECT_LT(drawn_ms_[1] - drawn_ms_[0], 50);
+        EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
+    });
+    drive().quit();
+    run();
+}
+
+TEST_F(ArrivalTest, ARecordBehindTenKilobytesOfNoiseIsDrawnAtOnce) {
+    drive().key(kbd::plain('S'));
+    std::string noise;
+    for (int i = 0; noise.size() < 10 * 1024; ++i) noise += static_cast<char>('A' + i % 26);
+    inject_and_watch(noise + "\r\n" + record(' ', "42", "04400", " 9.58000"), {"42"});
+    drive().then([&] {
+        ASSERT_GE(drawn_ms_[0], 0);
+        EXPECT_LT(drawn_ms_[0] - injected_ms_, 200);
+        EXPECT_EQ(text(56, 5, 10), " 9.580.00 ");
+    });
+    drive().quit();
+    run();
+}
+
 // The panel follows the receiver through menu picks with the receiver's
 // acknowledgements on and off.
 class AckTest : public PanelTest, public ::testing::WithParamInterface<bool> {};
