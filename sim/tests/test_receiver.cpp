@@ -96,6 +96,37 @@ TEST_P(ReceiverExchange, AnswersAsTheRealReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ReceiverExchange, ::testing::ValuesIn(kExchanges));
 
+// After a bare "C" (memory mode) every whole command that follows is taken
+// as it is outside memory mode: the panel's keys and the control port's
+// commands go out there.  Only the memory marker of a record differs.
+const Exchange kAfterBareC[] = {
+    {"status request", "RA\r", "*00 302<8  15.00000 mHz\r\n"},
+    {"seven-digit frequency", "F1423000\rRA\r", "\r\n*00 302<8  14.23000 mHz\r\n"},
+    {"operator frequency", "F07.25000 \rRF\r", "\r\n  7.25000 mHz\r\n"},
+    {"loader frequency ended by the next command", "F09.12345M1\rRA\r", "\r\n\n*00 300<8   9.12345 mHz\r\n"},
+    {"mode", "M1\rRM\r", "\n300<8\r\n"},
+    {"bandwidth and AGC", "W1\rAF\rRM\r", "\n\n20298\r\n"},
+    {"antenna", "A2\rRA\r", "\n*00 30:<8  15.00000 mHz\r\n"},
+    {"identity", "ID\r", "R8\r\n"},
+    {"store", "PR\r05\rRC\r", "\r\n*00\r\n"},
+    {"tuning step", "ST\rRC\r", "\n*00\r\n"},
+    {"power off and on", "PF\rRA\rPO\rRA\r", "\n\n*00 302<8  15.00000 mHz\r\n"},
+    {"leave memory mode", "F\rRA\r", "\n 00 302<8  15.00000 mHz\r\n"},
+};
+
+TEST(ReceiverMemoryMode, TakesEveryWholeCommandAfterABareC) {
+    for (const Exchange& e : kAfterBareC) {
+        SCOPED_TRACE(e.name);
+        Receiver rx;
+        EXPECT_EQ(rx.feed("C" + e.sent), e.answered);
+        Receiver outside;
+        std::string plain = e.answered;
+        for (std::size_t at = plain.find('*'); at != std::string::npos; at = plain.find('*', at)) plain[at] = ' ';
+        EXPECT_EQ(outside.feed(e.sent), plain) << "the same answers outside memory mode";
+        EXPECT_EQ(rx.commands(), outside.commands() + 1) << "the bare C counts as a command of its own";
+    }
+}
+
 struct FaultCase {
     const char* name;
     r8sim::Faults faults;
