@@ -1,4 +1,197 @@
-// The on-air row and the station on the air.
+// The on-air row and the station on the air: one schedule, the clock the
+// lookup reads, and what was last drawn.  Window positions of the panel
+// window.
 #include "on_air.h"
 
-std::string on_air_station() { return {}; }
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "panel_layout.h"
+#include "startup.h"
+#include "winlib/winlib.h"
+
+using namespace winlib;
+
+namespace {
+
+constexpr const char* kLabel = "ON AIR: ";
+constexpr int kTextCol = kOnAirCol + 8;
+constexpr std::int32_t kLeastHalfWidthHz = 2500;
+
+struct OnAirState {
+    Schedule schedule;
+    bool loaded = false;
+    int bad_rows = 0;
+    std::function<UtcTime()> clock;
+    std::string shown;    // the row's text as drawn; "" blank or never drawn
+    bool drawn = false;   // the row has been drawn at least once
+    std::string station;  // the best match of the last record drawn
+};
+
+OnAirState& state() {
+    static OnAirState s;
+    return s;
+}
+
+UtcTime system_utc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
+}
+
+UtcTime utc_now() { return state().clock ? state().clock() : system_utc(); }
+
+OnAirMatch match_for(const r8::StatusRecord& r) {
+    const OnAirState& s = state();
+    const std::int32_t hz = record_hz(r);
+    if (!s.loaded || hz == 0) return {};
+    return find_on_air(s.schedule, hz, listening_half_width_hz(r.bandwidth), utc_now());
+}
+
+std::string hhmm(int minutes) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d%02d", minutes / 60, minutes % 60);
+    return buf;
+}
+
+bool read_file(const std::string& path, std::string* text, std::string* why) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) *why = std::strerror(err);
+    return !failed;
+}
+
+}  // namespace
+
+std::string on_air_station() { return state().station; }
+
+bool load_schedule(const std::string& path, std::string* why) {
+    std::string text, reason;
+    if (!read_file(path, &text, &reason)) {
+        if (why) *why = "cannot read the schedule " + path + ": " + reason;
+        return false;
+    }
+    Schedule s = parse_schedule(text);
+    if (s.rows.empty()) {
+        if (why) *why = path + " holds no schedule row (kHz;Time(UTC);Days;ITU;Station;...)";
+        return false;
+    }
+    use_schedule(std::move(s));
+    return true;
+}
+
+void use_schedule(Schedule s) {
+    OnAirState& st = state();
+    st.bad_rows = s.bad_rows;
+    st.loaded = !s.rows.empty();
+    st.schedule = std::move(s);
+    st.station.clear();
+}
+
+void drop_schedule() {
+    OnAirState& st = state();
+    auto clock = std::move(st.clock);
+    st = OnAirState{};
+    st.clock = std::move(clock);
+}
+
+int schedule_bad_rows() { return state().loaded ? state().bad_rows : 0; }
+
+void show_schedule_note() {
+    const int bad = schedule_bad_rows();
+    if (bad == 0) return;
+    // Within the 19 columns the menus' prompt takes and gives back.
+    char text[24];
+    std::snprintf(text, sizeof text, " %d BAD ROWS ", bad < 99999 ? bad : 99999);
+    prints(kPromptCol, kStatusRow, white + bright, blue, text);
+}
+
+void set_utc_clock(std::function<UtcTime()> clock) { state().clock = std::move(clock); }
+
+std::int32_t listening_half_width_hz(r8::Bandwidth b) {
+    using r8::Bandwidth;
+    switch (b) {
+        case Bandwidth::k6: return 3000;
+        case Bandwidth::k4: return kLeastHalfWidthHz;  // 2 kHz, raised to the least
+        case Bandwidth::k2_3:
+        case Bandwidth::k1_8:
+        case Bandwidth::k0_5: return kLeastHalfWidthHz;
+        case Bandwidth::kNone: break;
+    }
+    return 3000;
+}
+
+std::int32_t record_hz(const r8::StatusRecord& r) {
+    // " dd.ddddd ": megahertz (a blank for a leading zero), a point, five
+    // digits in tens of hertz.
+    const auto& f = r.frequency;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!(digit(f[1]) || f[1] == ' ') || !digit(f[2]) || f[3] != '.') return 0;
+    std::int32_t tens_hz = f[1] == ' ' ? 0 : f[1] - '0';
+    tens_hz = tens_hz * 10 + (f[2] - '0');
+    for (int i = 4; i <= 8; ++i) {
+        if (!digit(f[static_cast<std::size_t>(i)])) return 0;
+        tens_hz = tens_hz * 10 + (f[static_cast<std::size_t>(i)] - '0');
+    }
+    return tens_hz * 10;
+}
+
+std::string on_air_text(const OnAirMatch& m) {
+    if (m.best == nullptr) return {};
+    const ScheduleRow& r = *m.best;
+    std::string tail;
+    if (!r.language.empty()) tail += " (" + r.language + ")";
+    if (!r.target.empty()) tail += " to " + r.target;
+    tail += " " + hhmm(r.start) + "-" + hhmm(r.stop);
+    if (m.more > 0) tail += " +" + std::to_string(m.more) + " more";
+    // The station's name gives way first; what follows it stays readable.
+    const std::size_t room = kOnAirTextWidth > static_cast<int>(tail.size()) ? kOnAirTextWidth - tail.size() : 0;
+    std::string text = r.station.substr(0, room) + tail;
+    return text.substr(0, kOnAirTextWidth);
+}
+
+std::string station_on_air(std::string_view record) {
+    const OnAirMatch m = match_for(r8::decode_status(record));
+    return m.best ? m.best->station : std::string{};
+}
+
+void draw_on_air(const r8::StatusRecord& r) {
+    OnAirState& s = state();
+    if (!s.loaded || w2 == nullptr) return;
+    const OnAirMatch m = match_for(r);
+    s.station = m.best ? m.best->station : std::string{};
+    const std::string text = on_air_text(m);
+    if (s.drawn && text == s.shown) return;
+    s.drawn = true;
+    s.shown = text;
+    if (text.empty()) {
+        w_prints(w2, kOnAirCol, kOnAirRow, white, blue, std::string(kTextCol - kOnAirCol + kOnAirTextWidth, ' ').c_str());
+        return;
+    }
+    w_prints(w2, kOnAirCol, kOnAirRow, white, blue, kLabel);
+    std::string padded = text;
+    padded.resize(static_cast<std::size_t>(kOnAirTextWidth), ' ');
+    w_prints(w2, kTextCol, kOnAirRow, yellow, blue, padded.c_str());
+}
+
+std::string on_air_memo(std::string_view typed, std::string_view record, int width) {
+    const auto w = static_cast<std::size_t>(width);
+    std::string memo(typed.substr(0, std::min(typed.size(), w)));
+    const bool empty = memo.find_first_not_of(' ') == std::string::npos;
+    if (empty) memo = station_on_air(record).substr(0, w);
+    memo.resize(w, ' ');
+    return memo;
+}

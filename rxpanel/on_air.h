@@ -1,9 +1,64 @@
 // The broadcaster on the air on the tuned frequency now, from the listener's
 // schedule file (rxpanel --schedule), and its row on the panel.
+//
+// Coordinates: the row is window row 16 of the panel window (screen row 19,
+// between the AGC and the VFO groups), the label at window column 3 like
+// "MEMO: ", the text after it up to column 76.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "link/status_record.h"
+#include "schedule_lookup.h"
+#include "schedule_table.h"
+
+inline constexpr int kOnAirRow = 16;      // window row of the panel window
+inline constexpr int kOnAirCol = 3;       // window column of the label
+inline constexpr int kOnAirTextWidth = 66;  // window columns 11-76 after "ON AIR: "
 
 // The name of the best-matching station on the air for the last record drawn,
 // in the panel's code page; "" when none matches or no schedule is loaded.
 std::string on_air_station();
+
+// Reads the schedule file; false, with the reason in *why, when it cannot be
+// read or holds no schedule row.  Replaces a schedule loaded before.
+[[nodiscard]] bool load_schedule(const std::string& path, std::string* why);
+// Takes a parsed schedule (the tests' way in); an empty one is no schedule.
+void use_schedule(Schedule s);
+// No schedule: the row is left alone and no station is on the air.
+void drop_schedule();
+// Rows of the file that could not be read.
+int schedule_bad_rows();
+
+// The count of unread rows on the prompt row of the bottom frame line, at
+// start; nothing when every row was read.
+void show_schedule_note();
+
+// The clock the lookup reads, UTC; an empty function is the system clock.
+void set_utc_clock(std::function<UtcTime()> clock);
+
+// Half the window a record's bandwidth listens to, at least 2.5 kHz.  With
+// no bandwidth shown (FM, or none decoded) the widest filter's, 3 kHz: wide
+// enough for what is heard, short of the next 5 kHz broadcast channel.
+std::int32_t listening_half_width_hz(r8::Bandwidth b);
+// The tuned frequency of a record; 0 when its frequency field has no digits.
+std::int32_t record_hz(const r8::StatusRecord& r);
+
+// What the row says for a match ("" for none): the station, its language,
+// its target, its span and the other transmissions in the window, e.g.
+// "R Australia (E) to Pac 0800-1100 +2 more", cut to fit kOnAirTextWidth.
+std::string on_air_text(const OnAirMatch& m);
+
+// The station on the air for a record now, whatever the panel shows.
+std::string station_on_air(std::string_view record);
+
+// Draws the row from a decoded record, and remembers the station.
+void draw_on_air(const r8::StatusRecord& r);
+
+// The memo a log line gets: the typed one when anything was typed, else the
+// station on the air for the record, cut to the memo's width.  Always
+// `width` characters, blank-filled.
+std::string on_air_memo(std::string_view typed, std::string_view record, int width);

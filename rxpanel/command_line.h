@@ -1,0 +1,33 @@
+// rxpanel's command line, as a pure parser: the arguments (and the
+// KORVANE_SCHEDULE variable's value) in, the options or a refusal out.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "net/listen_option.h"
+
+enum class PanelAction { kRun, kHelp, kVersion };
+
+struct PanelOptions {
+    PanelAction action = PanelAction::kRun;
+    std::optional<net::ListenAddress> listen;  // --listen[=ADDRESS:PORT]
+    std::string schedule;                      // the schedule file; "" none
+};
+
+struct CommandLine {
+    bool ok = false;
+    PanelOptions options;
+    std::string error;  // for a refusal, a line to print before the usage line ("" none)
+};
+
+// The line printed, with exit code 2, for a command line refused.
+inline constexpr const char* kUsageLine =
+    "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] | --help | --version";
+
+// The arguments after the program's name.  --help and --version stand
+// alone; --listen and --schedule FILE (or --schedule=FILE) each at most
+// once, in either order.  Without --schedule, a non-empty schedule_env
+// names the file.
+[[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env);

@@ -1,0 +1,118 @@
+// Windows-1252 and UTF-8 into code page 437, by tables.
+#include "schedule_charset.h"
+
+#include <array>
+
+#include "term/cp437.h"
+
+namespace {
+
+// Windows-1252 0x80-0x9F; 0 where the code page leaves the byte undefined.
+// The rest of the code page is Latin-1, the first 256 code points.
+constexpr std::array<char32_t, 32> kCp1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The plain letter of each of U+00C0-U+017F ("?" for the few that are no
+// letter), for the accented letters code page 437 lacks.
+constexpr std::string_view kLatinBase =
+    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?s"  // U+00C0
+    "aaaaaaaceeeeiiiidnooooo?ouuuuy?y"  // U+00E0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"  // U+0100
+    "GgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"  // U+0120
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"  // U+0140
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"; // U+0160
+static_assert(kLatinBase.size() == 0x180 - 0xC0);
+
+struct Nearest {
+    char32_t cp;
+    char ch;
+};
+// Punctuation of Windows-1252 that the code page shows only plainly.
+constexpr std::array<Nearest, 10> kPunctuation{{
+    {0x2018, '\''}, {0x2019, '\''}, {0x201A, '\''}, {0x201C, '"'}, {0x201D, '"'},
+    {0x201E, '"'},  {0x2013, '-'},  {0x2014, '-'},  {0x2039, '<'}, {0x203A, '>'},
+}};
+
+// Code point to code page 437 for 0x80-0xFF, found once from the terminal's
+// own table, so the panel shows exactly the glyph the name had.
+struct HighTable {
+    std::array<char32_t, 128> cp{};
+    HighTable() {
+        for (int i = 0; i < 128; ++i) cp[static_cast<std::size_t>(i)] = term::cp437_to_unicode(static_cast<std::uint8_t>(0x80 + i));
+    }
+};
+
+const HighTable& high_table() {
+    static const HighTable t;
+    return t;
+}
+
+}  // namespace
+
+std::uint8_t unicode_to_cp437(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return static_cast<std::uint8_t>(cp);
+    if (cp < 0x20 || cp == 0x7F) return '?';
+    const HighTable& t = high_table();
+    for (std::size_t i = 0; i < t.cp.size(); ++i)
+        if (t.cp[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
+    if (cp >= 0xC0 && cp < 0x180) return static_cast<std::uint8_t>(kLatinBase[cp - 0xC0]);
+    for (const Nearest& n : kPunctuation)
+        if (n.cp == cp) return static_cast<std::uint8_t>(n.ch);
+    return '?';
+}
+
+std::string cp1252_to_cp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        char32_t cp = b;
+        if (b >= 0x80 && b < 0xA0) cp = kCp1252High[b - 0x80];
+        out.push_back(static_cast<char>(cp == 0 ? '?' : unicode_to_cp437(cp)));
+    }
+    return out;
+}
+
+namespace {
+
+// The length and value bits of a UTF-8 sequence from its lead byte; 0 for a
+// byte that cannot lead one.
+struct Lead {
+    int length;
+    char32_t bits;
+    char32_t least;  // shorter forms are malformed
+};
+
+Lead utf8_lead(unsigned char b) {
+    if (b < 0x80) return {1, b, 0};
+    if (b >= 0xC2 && b < 0xE0) return {2, b & 0x1Fu, 0x80};
+    if (b >= 0xE0 && b < 0xF0) return {3, b & 0x0Fu, 0x800};
+    if (b >= 0xF0 && b < 0xF5) return {4, b & 0x07u, 0x10000};
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+std::string utf8_to_cp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const Lead lead = utf8_lead(static_cast<unsigned char>(text[i]));
+        const auto n = static_cast<std::size_t>(lead.length);
+        char32_t cp = lead.bits;
+        bool ok = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; ok && k < n; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        ok = ok && cp >= lead.least && cp <= 0x10FFFF && (cp < 0xD800 || cp >= 0xE000);
+        out.push_back(static_cast<char>(ok ? unicode_to_cp437(cp) : '?'));
+        i += ok ? n : 1;
+    }
+    return out;
+}

@@ -1,0 +1,73 @@
+// rxpanel's command line: every form it takes, and every form it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rxpanel/command_line.h"
+
+namespace {
+
+struct Case {
+    std::vector<const char*> args;  // after the program's name
+    const char* env = nullptr;      // KORVANE_SCHEDULE
+    bool ok = true;
+    PanelAction action = PanelAction::kRun;
+    const char* listen = nullptr;   // "ADDRESS:PORT" when listening
+    std::string schedule;
+    bool says_why = false;          // a line before the usage line
+};
+
+std::string listen_text(const std::optional<net::ListenAddress>& l) {
+    return l ? l->address + ":" + std::to_string(l->port) : "";
+}
+
+TEST(CommandLine, FormsTakenAndRefused) {
+    const Case cases[] = {
+        {.args = {}},
+        {.args = {"--help"}, .action = PanelAction::kHelp},
+        {.args = {"--version"}, .action = PanelAction::kVersion},
+        {.args = {"--listen"}, .listen = "127.0.0.1:4532"},
+        {.args = {"--listen=4600"}, .listen = "127.0.0.1:4600"},
+        {.args = {"--listen=0.0.0.0:4601"}, .listen = "0.0.0.0:4601"},
+        {.args = {"--schedule", "sked.csv"}, .schedule = "sked.csv"},
+        {.args = {"--schedule=sked.csv"}, .schedule = "sked.csv"},
+        {.args = {"--schedule", "--listen"}, .schedule = "--listen"},  // the value is the file's name
+        {.args = {"--listen", "--schedule", "a.csv"}, .listen = "127.0.0.1:4532", .schedule = "a.csv"},
+        {.args = {"--schedule=a.csv", "--listen=4600"}, .listen = "127.0.0.1:4600", .schedule = "a.csv"},
+        // The variable names the file unless the option does.
+        {.args = {}, .env = "env.csv", .schedule = "env.csv"},
+        {.args = {"--schedule", "a.csv"}, .env = "env.csv", .schedule = "a.csv"},
+        {.args = {}, .env = "", .schedule = ""},
+        {.args = {"--help"}, .env = "env.csv", .action = PanelAction::kHelp, .schedule = ""},
+        // Refused.
+        {.args = {"-x"}, .ok = false},
+        {.args = {"COM2"}, .ok = false},
+        {.args = {"--help", "more"}, .ok = false},
+        {.args = {"--listen", "--help"}, .ok = false},
+        {.args = {"--version", "--schedule", "a.csv"}, .ok = false},
+        {.args = {"--listen=99999"}, .ok = false},
+        {.args = {"--listenx"}, .ok = false},
+        {.args = {"--listen", "--listen"}, .ok = false},
+        {.args = {"--schedule"}, .ok = false, .says_why = true},
+        {.args = {"--schedule="}, .ok = false, .says_why = true},
+        {.args = {"--schedule", ""}, .ok = false, .says_why = true},
+        {.args = {"--schedule", "a.csv", "--schedule=b.csv"}, .ok = false},
+        {.args = {"--schedulex=a.csv"}, .ok = false},
+        {.args = {"--schedule", "a.csv", "extra"}, .ok = false},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* a : c.args) shown += std::string(" ") + a;
+        SCOPED_TRACE("rxpanel" + shown);
+        const CommandLine got = parse_command_line(c.args, c.env);
+        ASSERT_EQ(got.ok, c.ok);
+        EXPECT_EQ(!got.error.empty(), c.says_why) << got.error;
+        if (!c.ok) continue;
+        EXPECT_EQ(got.options.action, c.action);
+        EXPECT_EQ(listen_text(got.options.listen), c.listen ? c.listen : "");
+        EXPECT_EQ(got.options.schedule, c.schedule);
+    }
+}
+
+}  // namespace
