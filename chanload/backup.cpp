@@ -17,6 +17,7 @@
 #include "link/status_record.h"
 #include "pc/console.h"
 #include "pump/pump.h"
+#include "pump/restore.h"
 #include "serial/cport.h"
 #include "serial/line_settings.h"
 
@@ -47,6 +48,36 @@ bool write_all(int fd, const std::string& s) {
 }
 
 std::string error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// What stands under the backup's name, the name itself not followed.
+enum class Target { kMissing, kRegular, kOther };
+
+Target target_of(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Target::kMissing : Target::kOther;
+    return S_ISREG(st.st_mode) ? Target::kRegular : Target::kOther;
+}
+
+// The temporary file goes on every way out, a signal included.
+class TempFile {
+  public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {
+        id_ = pump::push_restore([](void* p) { ::unlink(static_cast<const char*>(p)); }, path_.data());
+    }
+    ~TempFile() {
+        ::unlink(path_.c_str());
+        if (id_ >= 0) pump::pop_restore(id_);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    pump::RestoreId id_ = -1;
+};
+
+constexpr const char* kOnlyRegular = "--force replaces only a regular file";
 
 }  // namespace
 
@@ -84,19 +115,26 @@ std::string backup_line(const ChannelAnswer& a, const LogStamp& when) {
 
 BackupWrite write_backup_file(const std::string& path, const std::string& content, bool force, std::string& why) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!force && fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+    const Target before = target_of(path);
+    if (!force && before != Target::kMissing) {
         why = path + " exists (--force replaces it)";
         return BackupWrite::kExists;
     }
+    // A FIFO, a device, a link or a folder is never replaced.
+    if (before == Target::kOther) {
+        why = path + " is not a regular file (" + kOnlyRegular + ")";
+        return BackupWrite::kNotRegular;
+    }
     fs::path target(path);
     fs::path dir = target.parent_path();
-    std::string tmp = (dir.empty() ? fs::path(".") : dir) / ("." + target.filename().string() + ".XXXXXX");
-    int fd = mkstemp(tmp.data());
+    std::string name = (dir.empty() ? fs::path(".") : dir) / ("." + target.filename().string() + ".XXXXXX");
+    int fd = mkstemp(name.data());
     if (fd < 0) {
         why = error_text("cannot create a file beside " + path);
         return BackupWrite::kFailed;
     }
+    const TempFile temp(name);
+    const std::string& tmp = temp.path();
     // mkstemp makes the file private; a log file is as any other new file.
     mode_t mask = umask(0);
     umask(mask);
@@ -108,6 +146,12 @@ BackupWrite write_backup_file(const std::string& path, const std::string& conten
     }
     if (ok) {
         if (force) {
+            // Looked at again just before: what came under the name
+            // meanwhile must be a regular file too.
+            if (target_of(path) == Target::kOther) {
+                why = path + " is not a regular file (" + kOnlyRegular + ")";
+                return BackupWrite::kNotRegular;
+            }
             if (std::rename(tmp.c_str(), path.c_str()) != 0) {
                 ok = false;
                 why = error_text("cannot rename " + tmp + " to " + path);
@@ -117,13 +161,11 @@ BackupWrite write_backup_file(const std::string& path, const std::string& conten
             ok = false;
             if (errno == EEXIST) {
                 why = path + " exists (--force replaces it)";
-                ::unlink(tmp.c_str());
                 return BackupWrite::kExists;
             }
             why = error_text("cannot create " + path);
         }
     }
-    ::unlink(tmp.c_str());
     return ok ? BackupWrite::kWritten : BackupWrite::kFailed;
 }
 
@@ -142,10 +184,14 @@ int run_backup(const BackupIo& io) {
         scr.cursor(1, 1);
     };
     std::string why;
-    if (!to_stdout && !io.force) {
-        std::error_code ec;
-        if (std::filesystem::symlink_status(io.path, ec).type() != std::filesystem::file_type::not_found) {
+    if (!to_stdout) {
+        const Target t = target_of(io.path);
+        if (t != Target::kMissing && !io.force) {
             result(attr::kAlarm, "THE FILE EXISTS: NOTHING WAS READ", "--force replaces it");
+            return 1;
+        }
+        if (t == Target::kOther) {
+            result(attr::kAlarm, "NOT A REGULAR FILE: NOTHING WAS READ", kOnlyRegular);
             return 1;
         }
     }
@@ -159,6 +205,11 @@ int run_backup(const BackupIo& io) {
     for (int n = 0; n < kChannels; ++n) channels.push_back(n);
     ReadOptions ro;
     ro.timeout_ms = io.record_timeout_ms;
+    // A noisy line spoils an answer now and then: a channel unanswered or
+    // unreadable is asked again, three requests in all, before the backup
+    // is given up.
+    ro.attempts = 3;
+    ro.usable = usable_for_backup;
     ro.progress = [&](int n) {
         show_bar(scr, kColumn, 15, kWidth, n, kChannels);
         std::string count = std::to_string(n) + " of 100 channels read";
@@ -212,6 +263,7 @@ int run_backup(const BackupIo& io) {
         switch (write_backup_file(io.path, content, io.force, why)) {
         case BackupWrite::kWritten: break;
         case BackupWrite::kExists: result(attr::kAlarm, "THE FILE EXISTS: NO BACKUP WAS WRITTEN", "--force replaces it"); return 1;
+        case BackupWrite::kNotRegular: result(attr::kAlarm, "NOT A REGULAR FILE: NO BACKUP WAS WRITTEN", kOnlyRegular); return 1;
         case BackupWrite::kFailed: result(attr::kAlarm, "NO BACKUP WAS WRITTEN", why); return 1;
         }
     }

@@ -29,12 +29,14 @@ std::string backup_line(const ChannelAnswer& a, const LogStamp& when);
 // frequency in the log's form.
 bool usable_for_backup(const ChannelAnswer& a);
 
-enum class BackupWrite { kWritten, kExists, kFailed };
+enum class BackupWrite { kWritten, kExists, kNotRegular, kFailed };
 
 // Writes the content to `path` through a temporary file in the same folder
-// renamed into place; an existing file is replaced only with `force`.  On
-// failure `why` says what went wrong.
-BackupWrite write_backup_file(const std::string& path, const std::string& content, bool force, std::string& why);
+// renamed into place; an existing file is replaced only with `force`, and
+// only a regular file (never a FIFO, a device, a folder or a symbolic
+// link).  The temporary file is removed on every way out, a signal that
+// ends the program included.  On failure `why` says what went wrong.
+[[nodiscard]] BackupWrite write_backup_file(const std::string& path, const std::string& content, bool force, std::string& why);
 
 struct BackupIo {
     std::string path;               // "-": data_out

@@ -23,7 +23,9 @@ struct ChannelCounter {
     void advance();
 };
 
-// The commands for one row of `db`, stored into the channel of `counter`.
+// The commands for one row of `db` (checked: check_marked_rows), stored into
+// the channel of `counter`.  A setting the row gives no indication for ("-")
+// has an empty command: nothing is sent for it.
 ChannelCommands channel_commands(const DbRow& row, const ChannelCounter& counter);
 
 }  // namespace chanload

@@ -26,12 +26,18 @@ bool names_channel(const std::string& record, int channel) {
 
 bool ChannelAnswer::other_channel() const { return answered && !names_channel(record, channel); }
 
-std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>& channels, const ReadOptions& o) {
-    const std::size_t n = channels.size();
-    std::vector<ChannelAnswer> answers(n);
-    std::vector<std::uint64_t> request_end(n, 0);   // out.wanted() after each request
-    for (std::size_t i = 0; i < n; ++i) answers[i].channel = channels[i];
+namespace {
 
+// One pass over some of the channels (indices into `channels`, in order):
+// each recalled and asked for, its answer (or its silence) settled in
+// `answers`, and `settled` told of it.  `requested` marks the channels
+// asked for so far, in this pass or before: a record naming one of them
+// that is not open now comes too late and answers nothing.
+void read_pass(PortOutput& out, const std::vector<int>& channels, const std::vector<std::size_t>& pass,
+               std::vector<ChannelAnswer>& answers, std::vector<bool>& requested, int timeout_ms,
+               const std::function<void(std::size_t)>& settled_one) {
+    const std::size_t n = pass.size();
+    std::vector<std::uint64_t> request_end(n, 0);   // out.wanted() after each request
     std::size_t sent = 0, settled = 0;
     // When the oldest open request had left the port and was the oldest:
     // its answer is due from then on.
@@ -39,17 +45,18 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
     unsigned rx_seen = 0;
     auto settle_up_to = [&](std::size_t end) {
         while (settled < end) {
-            ++settled;
             due_since = -1;
-            if (o.progress) o.progress(static_cast<int>(settled));
+            settled_one(pass[settled++]);
         }
     };
 
-    // Acknowledgements of what went before are no records.
-    r8::rx_flush();
     while (settled < n) {
         while (sent < n && sent < settled + kAhead) {
-            const int ch = channels[sent];
+            const std::size_t i = pass[sent];
+            const int ch = channels[i];
+            answers[i] = ChannelAnswer{};
+            answers[i].channel = ch;
+            requested[i] = true;
             out.put(r8::cmd::recall(digit(ch / 10), digit(ch % 10)).text());
             out.put(r8::cmd::kStatusRequest.text());
             request_end[sent++] = out.wanted();
@@ -66,20 +73,23 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
             // late (its channel was given up) and answers nothing; one naming
             // no request answers the oldest.
             std::size_t k = settled;
-            bool late = false;
+            bool late = false, open = false;
             for (std::size_t j = 0; j < sent; ++j) {
-                if (!names_channel(text, channels[j])) continue;
+                if (!names_channel(text, channels[pass[j]])) continue;
                 if (j >= settled) {
                     k = j;
-                    late = false;
+                    open = true;
                     break;
                 }
                 late = true;
             }
-            if (late) continue;
-            answers[k].answered = true;
-            answers[k].status = r8::decode_status(text);
-            answers[k].record = std::move(text);
+            for (std::size_t i = 0; !open && !late && i < channels.size(); ++i)
+                late = requested[i] && names_channel(text, channels[i]);
+            if (late && !open) continue;
+            ChannelAnswer& a = answers[pass[k]];
+            a.answered = true;
+            a.status = r8::decode_status(text);
+            a.record = std::move(text);
             settle_up_to(k + 1);
             continue;
         }
@@ -94,15 +104,44 @@ std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>
             rx_seen = waiting;
             if (due_since >= 0 && waiting > 0) due_since = now;
         }
-        if (due_since >= 0 && now - due_since >= o.timeout_ms) {
+        if (due_since >= 0 && now - due_since >= timeout_ms) {
             settle_up_to(settled + 1);
             continue;
         }
-        const std::int64_t left = due_since >= 0 ? o.timeout_ms - (now - due_since) : 10;
+        const std::int64_t left = due_since >= 0 ? timeout_ms - (now - due_since) : 10;
         pump::wait(static_cast<int>(std::clamp<std::int64_t>(left, 1, 10)));
     }
     // The port gave up: whatever is still open stays unanswered.
     while (settled < n) settle_up_to(settled + 1);
+}
+
+}  // namespace
+
+std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>& channels, const ReadOptions& o) {
+    const std::size_t n = channels.size();
+    std::vector<ChannelAnswer> answers(n);
+    std::vector<bool> requested(n, false);
+    for (std::size_t i = 0; i < n; ++i) answers[i].channel = channels[i];
+
+    std::vector<std::size_t> pass(n);
+    for (std::size_t i = 0; i < n; ++i) pass[i] = i;
+    int done = 0;
+    // Acknowledgements of what went before are no records.
+    r8::rx_flush();
+    for (int attempt = 1; !pass.empty(); ++attempt) {
+        const bool last = attempt >= std::max(1, o.attempts);
+        std::vector<std::size_t> again;
+        read_pass(out, channels, pass, answers, requested, o.timeout_ms, [&](std::size_t i) {
+            const bool fit = o.usable ? o.usable(answers[i]) : answers[i].answered;
+            if (!fit && !last) {
+                again.push_back(i);
+                return;
+            }
+            if (o.progress) o.progress(++done);
+        });
+        if (out.stalled() || out.port_failed()) break;
+        pass = std::move(again);
+    }
     out.put(r8::cmd::kLeaveMemory.text());
     return answers;
 }

@@ -3,7 +3,8 @@
 // does), a few requests ahead of the answers so the line stays busy both
 // ways, and every record is matched to its channel by the channel number
 // it carries.  A channel whose record does not come in time counts as not
-// answered and the reading goes on.
+// answered and the reading goes on; such channels may be asked again once
+// the others are read.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +33,20 @@ struct ChannelAnswer {
 
 struct ReadOptions {
     int timeout_ms = kRecordTimeoutMs;
-    // Called after each channel is settled, with how many are.
+    // Called each time one more channel is settled for good, with how many
+    // are.
     std::function<void(int settled)> progress;
+    // Requests of one channel in all: a channel whose answer is not fit is
+    // asked again, after the others, until this many have been sent.
+    int attempts = 1;
+    // Whether an answer is fit (null: any answer at all).
+    std::function<bool(const ChannelAnswer&)> usable;
 };
 
-// Reads the channels (0-99) in order through `out`, then leaves memory
-// mode ("F" CR).  Stops early only when the port gives up (the channels
-// left count as not answered).
+// Reads the channels (0-99) in order through `out`, asks again for those
+// whose answers are not fit (as the options say), then leaves memory mode
+// ("F" CR).  Stops early only when the port gives up (the channels left
+// count as not answered).
 std::vector<ChannelAnswer> read_channels(PortOutput& out, const std::vector<int>& channels,
                                          const ReadOptions& o = {});
 

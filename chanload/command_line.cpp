@@ -18,7 +18,7 @@ const char* const kHelpText =
     "  chanload --backup FILE    writes channels 00-99 to FILE as 100 marked log lines\n"
     "                            (\"-\": standard output); loading FILE restores them\n"
     "  chanload --backup FILE --force\n"
-    "                            the same, replacing FILE if it exists\n"
+    "                            the same, replacing FILE if it is a regular file\n"
     "  chanload --help | --version\n"
     "\n"
     "Standard input not a terminal: the file name and the first channel are read from it,\n"
@@ -26,7 +26,8 @@ const char* const kHelpText =
     "(on standard error with --backup -).  COMn is the device in $KORVANE_COMn (default\n"
     "/dev/ttyS0-3); r8init.in1 in the current directory names the port (COM1 without it).\n"
     "Exit codes: 0 loaded and verified, or backed up; 1 nothing or not everything loaded,\n"
-    "a channel differs or did not answer, no backup written; 2 a wrong command line.\n";
+    "a channel differs, did not answer or could not be verified, no backup written;\n"
+    "2 a wrong command line.\n";
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;

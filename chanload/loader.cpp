@@ -14,6 +14,7 @@
 #include "chanload/channel_commands.h"
 #include "chanload/log_file.h"
 #include "chanload/screens.h"
+#include "chanload/setting_fields.h"
 #include "chanload/verify.h"
 #include "link/check_status.h"
 #include "link/commands.h"
@@ -80,24 +81,38 @@ void show_banner(Screen& scr, std::string_view why) {
     scr.normal();
 }
 
+// Three centred lines in the red banner: the file was refused as a whole.
+void show_refusal(Screen& scr, const std::string& first, const std::string& second) {
+    scr.clear();
+    scr.text(kBannerColumn, 10, attr::kAlarm, padded(first, kBannerWidth));
+    scr.text(kBannerColumn, 11, attr::kAlarm, padded(second, kBannerWidth));
+    scr.text(kBannerColumn, 12, attr::kAlarm, padded("NOTHING WAS SENT TO THE RECEIVER", kBannerWidth));
+    scr.cursor(1, 1);
+    scr.normal();
+}
+
+// Characters of the row as the screens can show them.
+std::string shown(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return s;
+}
+
 // A marked row that cannot be loaded: which line, and what is wrong with it.
 void show_bad_row(Screen& scr, const LogTables& t, const RowCheck& bad) {
     const DbRow& d = t.db[static_cast<std::size_t>(bad.index)];
     std::string what;
     if (bad.fault == RowFault::kTooShort) {
         what = "IT ENDS BEFORE COLUMN 53, WHERE A MARKED LINE'S SETTINGS END";
+    } else if (bad.fault == RowFault::kBadSetting) {
+        const SettingField& f = kSettingFields[static_cast<std::size_t>(bad.setting)];
+        what = "ITS " + std::string(f.name) + " (COLUMN " + std::to_string(kFirstTaken + f.pos) + ") \"" +
+               shown(std::string(1, d[static_cast<std::size_t>(f.pos)])) + "\" IS NONE OF " + letters_shown(f);
     } else {
-        std::string freq(d.data() + db_pos::kFreq, db_pos::kFreqChars);
-        for (char& c : freq)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-        what = "ITS FREQUENCY \"" + freq + "\" IS NOT LIKE \"14.23000\" OR \" 7.05000\"";
+        what = "ITS FREQUENCY \"" + shown(std::string(d.data() + db_pos::kFreq, db_pos::kFreqChars)) +
+               "\" IS NOT LIKE \"14.23000\" OR \" 7.05000\"";
     }
-    scr.clear();
-    scr.text(kBannerColumn, 10, attr::kAlarm, padded("LINE " + std::to_string(bad.line) + " OF THE FILE CANNOT BE LOADED:", kBannerWidth));
-    scr.text(kBannerColumn, 11, attr::kAlarm, padded(what, kBannerWidth));
-    scr.text(kBannerColumn, 12, attr::kAlarm, padded("NOTHING WAS SENT TO THE RECEIVER", kBannerWidth));
-    scr.cursor(1, 1);
-    scr.normal();
+    show_refusal(scr, "LINE " + std::to_string(bad.line) + " OF THE FILE CANNOT BE LOADED:", what);
 }
 
 // Lines after a Ctrl-Z are not read; the operator hears of it.
@@ -166,6 +181,7 @@ void send_channels(const LogTables& t, ChannelCounter counter, PortOutput& out) 
     for (int i = 0; i < t.chosen; ++i) {
         bool ok = true;
         for (const r8::Command& c : channel_commands(t.db[static_cast<std::size_t>(i)], counter)) {
+            if (c.size() == 0) continue;
             CheckStatus();
             ok = out.put(c.text()) && ok;
         }
@@ -181,7 +197,8 @@ void send_channels(const LogTables& t, ChannelCounter counter, PortOutput& out) 
 // What the verification found for one channel, as one text.
 struct Finding {
     std::string head;                 // "CHANNEL 07 (LINE 13):"
-    std::vector<std::string> items;   // what differs, one text each
+    std::vector<std::string> items;   // what differs or was not verified, one text each
+    bool differs = false;             // a field differs or the channel did not answer
 };
 
 std::vector<Finding> findings_of(const LogTables& t, const std::vector<ChannelAnswer>& answers) {
@@ -198,9 +215,26 @@ std::vector<Finding> findings_of(const LogTables& t, const std::vector<ChannelAn
         } else {
             for (const FieldDiff& d : compare_channel(t.db[i], a.status)) f.items.push_back(describe(d));
         }
+        f.differs = !f.items.empty();
+        if (a.answered && !a.other_channel()) {
+            if (auto unseen = not_compared(t.db[i], a.status); !unseen.empty())
+                f.items.push_back(describe_not_compared(unseen));
+        }
         if (!f.items.empty()) out.push_back(std::move(f));
     }
     return out;
+}
+
+// The count of channels that differ, and of those only not verified in
+// full: "2 OF 5 CHANNELS DIFFER FROM THE FILE", "1 OF 5 CHANNELS COULD NOT
+// BE VERIFIED", or both at once.
+std::string differ_summary(const std::vector<Finding>& findings, int chosen) {
+    const auto differing = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.differs; });
+    const auto unverified = static_cast<std::ptrdiff_t>(findings.size()) - differing;
+    const std::string of = " OF " + std::to_string(chosen) + " CHANNELS ";
+    if (unverified == 0) return std::to_string(differing) + of + "DIFFER FROM THE FILE";
+    if (differing == 0) return std::to_string(unverified) + of + "COULD NOT BE VERIFIED";
+    return std::to_string(differing) + of + "DIFFER, " + std::to_string(unverified) + " NOT VERIFIED";
 }
 
 // The findings laid out in lines of the list's width; an item never breaks,
@@ -224,10 +258,6 @@ std::vector<std::string> list_lines(const std::vector<Finding>& findings) {
     return lines;
 }
 
-std::string differ_summary(int differing, int chosen) {
-    return std::to_string(differing) + " OF " + std::to_string(chosen) + " CHANNELS DIFFER FROM THE FILE";
-}
-
 // The differences, a page at a time; PgDn and PgUp turn the pages, any
 // other key ends.  The plain lines carry the whole list at once.
 void show_differences(const LoaderIo& io, Screen& scr, const std::vector<Finding>& findings, int chosen) {
@@ -236,18 +266,22 @@ void show_differences(const LoaderIo& io, Screen& scr, const std::vector<Finding
         for (std::size_t i = 0; i < f.items.size(); ++i) all += (i ? "; " : " ") + f.items[i];
         scr.plain_line(all);
     }
-    scr.plain_line(differ_summary(static_cast<int>(findings.size()), chosen));
+    scr.plain_line(differ_summary(findings, chosen));
     const std::vector<std::string> lines = list_lines(findings);
     const int pages = std::max(1, (static_cast<int>(lines.size()) + kListRows - 1) / kListRows);
     for (int page = 0;;) {
         scr.clear();
-        scr.text_quiet(kListColumn, 1, attr::kAlarm, padded("THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR", kListWidth));
+        const bool all_differ = std::all_of(findings.begin(), findings.end(), [](const Finding& f) { return f.differs; });
+        scr.text_quiet(kListColumn, 1, attr::kAlarm,
+                       padded(all_differ ? "THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR"
+                                         : "THESE CHANNELS COULD NOT BE VERIFIED IN FULL",
+                              kListWidth));
         for (int r = 0; r < kListRows; ++r) {
             std::size_t i = static_cast<std::size_t>(page * kListRows + r);
             if (i < lines.size()) scr.text_quiet(kListColumn, kListFirstRow + r, attr::kPrompt, lines[i]);
         }
         scr.text_quiet(kListColumn, kResultRow, attr::kAlarm,
-                       padded(differ_summary(static_cast<int>(findings.size()), chosen), kListWidth));
+                       padded(differ_summary(findings, chosen), kListWidth));
         std::string footer = pages > 1 ? "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(pages) +
                                              ": PgDn AND PgUp TURN THE PAGES, ANY OTHER KEY ENDS"
                                        : "PRESS ANY KEY TO END";
@@ -333,6 +367,10 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         ReadOptions ro;
         ro.timeout_ms = io.record_timeout_ms;
         ro.progress = checked;
+        // A channel that stays silent is asked once more before it is
+        // reported: a machine too busy to run the line for two seconds
+        // must not make a stored channel look lost.
+        ro.attempts = 2;
         const std::vector<ChannelAnswer> answers = read_channels(out, channels, ro);
         // "F" CR leaves before the port closes.
         while (!out.drained() && !out.stalled() && !out.port_failed()) {
@@ -347,7 +385,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         } else {
             rc = kExitNotLoaded;
             scr.text_quiet(kClosingColumn, kResultRow, attr::kAlarm,
-                           padded(differ_summary(static_cast<int>(findings.size()), chosen), kClosingWidth));
+                           padded(differ_summary(findings, chosen), kClosingWidth));
         }
     }
 
@@ -456,6 +494,10 @@ int run_loader(const LoaderIo& io) {
     }
     if (RowCheck bad = check_marked_rows(t); bad.fault != RowFault::kNone) {
         show_bad_row(scr, t, bad);
+        return kExitNotLoaded;
+    }
+    if (t.chosen == 0) {
+        show_refusal(scr, "NO LINE OF THE FILE IS MARKED WITH A \"+\" IN COLUMN 22", "THERE IS NOTHING TO LOAD");
         return kExitNotLoaded;
     }
 

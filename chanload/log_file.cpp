@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "chanload/setting_fields.h"
+
 namespace chanload {
 
 namespace {
@@ -131,9 +133,11 @@ RowCheck check_marked_rows(const LogTables& t) {
         // every column before it is there too.
         char last = d[kLastColumnUsed - kFirstTaken];
         RowFault fault = RowFault::kNone;
+        int setting = -1;
         if (last == '\0' || last == '\n') fault = RowFault::kTooShort;
         else if (!is_log_frequency(d.data() + db_pos::kFreq)) fault = RowFault::kBadFrequency;
-        if (fault != RowFault::kNone) return {fault, i, t.db_line[static_cast<std::size_t>(i)]};
+        else if ((setting = bad_setting(d)) >= 0) fault = RowFault::kBadSetting;
+        if (fault != RowFault::kNone) return {fault, i, t.db_line[static_cast<std::size_t>(i)], setting};
     }
     return {};
 }

@@ -59,16 +59,19 @@ enum class RowFault {
     kNone,
     kTooShort,      // the row ends before column 53
     kBadFrequency,  // columns 24-31 are not "dd.ddddd" or " d.ddddd"
+    kBadSetting,    // a setting's letter has no command (setting_fields.h)
 };
 
 struct RowCheck {
     RowFault fault = RowFault::kNone;
     int index = -1;   // in `db`
     int line = 0;     // in the file, from 1
+    int setting = -1; // for kBadSetting: the field, an index of kSettingFields
 };
 
 // The first marked row that cannot be loaded as it stands, checked in file
-// order; fault kNone when every row is fit.
+// order (in a row: its length, its frequency, then each setting); fault
+// kNone when every row is fit.
 RowCheck check_marked_rows(const LogTables& t);
 
 // The frequency form of the log: two digits, or a blank and a digit, a

@@ -4,52 +4,21 @@
 #include <array>
 #include <string_view>
 
+#include "chanload/setting_fields.h"
+
 namespace chanload {
 
 namespace {
 
-// A log letter of one field and the word the screens show for it.
-struct Word {
-    char letter;
-    std::string_view word;
-};
+// The settings in the order the record holds them (mode, bandwidth, AGC,
+// preamplifier/attenuator, blanker, VFO, antenna, notch, synchro), as
+// indices of kSettingFields.
+constexpr std::array<int, kSettingFieldCount> kRecordOrder{5, 4, 3, 2, 6, 0, 1, 7, 8};
 
-// One compared field: where its letter stands in the row, the letter the
-// log writes for the record's value, and the words of its letters.
-struct Field {
-    std::string_view name;
-    int pos;
-    char (*letter_of)(const r8::StatusRecord&);
-    bool dropped_in_fm;
-    std::array<Word, 6> words;
-};
-
-constexpr std::array<Field, 9> kFields{{
-    {"MODE", db_pos::kMode, [](const r8::StatusRecord& r) { return r8::log_letter(r.mode); }, false,
-     {{{'U', "USB"}, {'L', "LSB"}, {'R', "RTTY"}, {'C', "CW"}, {'F', "FM"}, {'A', "AM"}}}},
-    {"BANDWIDTH", db_pos::kBandwidth, [](const r8::StatusRecord& r) { return r8::log_bandwidth(r.bandwidth)[0]; },
-     true, {{{'6', "6 KHZ"}, {'4', "4 KHZ"}, {'2', "2.3 KHZ"}, {'1', "1.8 KHZ"}, {'0', "0.5 KHZ"}}}},
-    {"AGC", db_pos::kAgc, [](const r8::StatusRecord& r) { return r8::log_letter(r.agc); }, true,
-     {{{'O', "OFF"}, {'S', "SLOW"}, {'F', "FAST"}}}},
-    {"PREAMP/ATT", db_pos::kGain, [](const r8::StatusRecord& r) { return r8::log_letter(r.gain); }, false,
-     {{{'O', "OFF"}, {'A', "ATTENUATOR"}, {'P', "PREAMP"}}}},
-    {"BLANKER", db_pos::kBlanker, [](const r8::StatusRecord& r) { return r8::log_letter(r.blanker); }, true,
-     {{{'O', "OFF"}, {'N', "NARROW"}, {'W', "WIDE"}}}},
-    {"VFO", db_pos::kVfo, [](const r8::StatusRecord& r) { return r8::log_letter(r.vfo); }, false,
-     {{{'A', "A"}, {'B', "B"}}}},
-    {"ANTENNA", db_pos::kAntenna, [](const r8::StatusRecord& r) { return r8::log_letter(r.antenna); }, false,
-     {{{'1', "1"}, {'2', "2"}, {'C', "C"}}}},
-    {"NOTCH", db_pos::kNotch, [](const r8::StatusRecord& r) { return r8::log_letter(r.notch); }, true,
-     {{{'O', "ON"}, {'F', "OFF"}}}},
-    {"SYNCHRO", db_pos::kSynchro, [](const r8::StatusRecord& r) { return r8::log_letter(r.synchro); }, true,
-     {{{'O', "ON"}, {'F', "OFF"}}}},
-}};
-
-// The word of a letter; empty when the log never writes it for the field.
-std::string_view word_of(const Field& f, char letter) {
-    for (const Word& w : f.words)
-        if (w.letter != '\0' && w.letter == letter) return w.word;
-    return {};
+// The word of a letter; empty when the field has no such letter.
+std::string_view word_of(const SettingField& f, char letter) {
+    const SettingLetter* l = find_letter(f, letter);
+    return l ? l->word : std::string_view{};
 }
 
 // The eight frequency characters with a leading blank as "0", as sent.
@@ -57,6 +26,15 @@ std::string frequency_sent(std::string_view eight) {
     std::string s(eight);
     if (!s.empty() && s[0] == ' ') s[0] = '0';
     return s;
+}
+
+template <typename Fn>
+void for_each_sent_setting(const DbRow& row, Fn fn) {
+    for (int i : kRecordOrder) {
+        const SettingField& f = kSettingFields[static_cast<std::size_t>(i)];
+        const std::string_view wanted = word_of(f, row[static_cast<std::size_t>(f.pos)]);
+        if (!wanted.empty()) fn(f, wanted);
+    }
 }
 
 }  // namespace
@@ -68,14 +46,21 @@ std::vector<FieldDiff> compare_channel(const DbRow& row, const r8::StatusRecord&
     if (frequency_sent(wanted_freq) != frequency_sent(found_freq))
         out.push_back({"FREQUENCY", std::string(found_freq), std::string(wanted_freq)});
     const bool fm = r.mode == r8::Mode::kFm;
-    for (const Field& f : kFields) {
-        const std::string_view wanted = word_of(f, row[static_cast<std::size_t>(f.pos)]);
-        if (wanted.empty()) continue;
-        if (fm && f.dropped_in_fm) continue;
+    for_each_sent_setting(row, [&](const SettingField& f, std::string_view wanted) {
+        if (fm && f.dropped_in_fm) return;
         const std::string_view found = word_of(f, f.letter_of(r));
-        if (found == wanted) continue;
+        if (found == wanted) return;
         out.push_back({std::string(f.name), found.empty() ? "NONE" : std::string(found), std::string(wanted)});
-    }
+    });
+    return out;
+}
+
+std::vector<std::string_view> not_compared(const DbRow& row, const r8::StatusRecord& r) {
+    std::vector<std::string_view> out;
+    if (r.mode != r8::Mode::kFm) return out;
+    for_each_sent_setting(row, [&](const SettingField& f, std::string_view) {
+        if (f.dropped_in_fm) out.push_back(f.name);
+    });
     return out;
 }
 
@@ -85,6 +70,12 @@ std::string describe(const FieldDiff& d) {
         return s;
     };
     return d.field + ": " + trimmed(d.found) + " INSTEAD OF " + trimmed(d.wanted);
+}
+
+std::string describe_not_compared(const std::vector<std::string_view>& fields) {
+    std::string s = "NOT SHOWN IN FM, NOT VERIFIED:";
+    for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? ", " : " ") + std::string(fields[i]);
+    return s;
 }
 
 }  // namespace chanload

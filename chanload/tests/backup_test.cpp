@@ -3,8 +3,12 @@
 #include "chanload/backup.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -105,6 +109,65 @@ TEST_F(BackupFile, FileThatCannotBeWrittenLeavesNothing) {
         chmod((dir_ / "ro").c_str(), 0755);
     }
     EXPECT_EQ(files(), 0);
+}
+
+// Only a regular file is replaced, also when something else came under the
+// name after the run began.
+TEST_F(BackupFile, ForceReplacesNothingButARegularFile) {
+    namespace fs = std::filesystem;
+    const fs::path p = dir_ / "b.log";
+    std::ofstream(dir_ / "kept.log") << "kept";
+    struct Case {
+        const char* what;
+        bool (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& at) { return mkfifo(at.c_str(), 0600) == 0; }},
+        {"a link to a regular file",
+         [](const fs::path& at) {
+             fs::create_symlink("kept.log", at);
+             return true;
+         }},
+        {"a folder", [](const fs::path& at) { return fs::create_directory(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(p);
+        ASSERT_TRUE(c.make(p));
+        const auto type = fs::symlink_status(p).type();
+        std::string why;
+        EXPECT_EQ(write_backup_file(p.string(), "x", true, why), BackupWrite::kNotRegular);
+        EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+        EXPECT_EQ(fs::symlink_status(p).type(), type);
+        EXPECT_EQ(read(dir_ / "kept.log"), "kept");
+    }
+    fs::remove_all(p);
+    EXPECT_EQ(files(), 1);   // kept.log, no temporary file
+}
+
+// A signal that ends the program while the file is written (here the file
+// size limit, SIGXFSZ, in the write itself) takes the temporary file along.
+TEST_F(BackupFile, SignalWhileWritingLeavesNoTemporaryFile) {
+    const std::string path = (dir_ / "b.log").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string why;
+        (void)write_backup_file(path, std::string(8200, 'x'), false, why);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    int left = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) {
+        ++left;
+        ADD_FAILURE() << "left behind: " << e.path();
+    }
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(BackupFile, NewFileTakesTheUsualPermissions) {

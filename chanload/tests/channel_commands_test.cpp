@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "chanload/setting_fields.h"
 #include "chanload/tests/log_lines.h"
 
 namespace chanload {
@@ -40,15 +41,55 @@ TEST(ChannelCommands, EveryStepWithItsTranslation) {
         {"CW", {.mode = 'C'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM4\rBF\rNF\rSF\rPR\r00\r"},
         {"FM", {.mode = 'F'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM5\rBF\rNF\rSF\rPR\r00\r"},
         {"AM", {.mode = 'A'}, {}, "F14.23000VA\rA1\rG0\rAS\rW6\rM6\rBF\rNF\rSF\rPR\r00\r"},
-        {"unknown letters send nothing", {.gain = '-', .mode = 'X', .blanker = '-'}, {},
-         "F14.23000VA\rA1\rG\rAS\rW6\rM\rB\rNF\rSF\rPR\r00\r"},
-        {"log dashes go out as they are", {.vfo = '-', .agc = '-', .bw = '-', .notch = '-'}, {},
-         "F14.23000V-\rA1\rG0\rA-\rW-\rM1\rBF\rN-\rSF\rPR\r00\r"},
+        // "-" (no indication, as the log writes for what an FM record does
+        // not show) has no command: nothing goes out for that field.
+        {"a dash sends nothing for its field", {.gain = '-', .mode = '-', .blanker = '-'}, {},
+         "F14.23000VA\rA1\rAS\rW6\rNF\rSF\rPR\r00\r"},
+        {"the log's FM dashes", {.vfo = '-', .agc = '-', .bw = '-', .notch = '-'}, {},
+         "F14.23000A1\rG0\rM1\rBF\rSF\rPR\r00\r"},
     };
     for (const Case& c : cases) EXPECT_EQ(bytes_of(c.line, c.counter), c.bytes) << c.what;
 }
 
 TEST(ChannelCommands, FullChannelIs42Bytes) { EXPECT_EQ(bytes_of({}).size(), 42u); }
+
+// The check of a row and the commands come from one table: at every
+// setting's position, a byte passes the check exactly when it becomes a
+// command of that setting's letter (or is the dash, which sends nothing).
+TEST(ChannelCommands, TheRowCheckPassesExactlyTheLettersThatHaveACommand) {
+    for (std::size_t i = 0; i < kSettingFields.size(); ++i) {
+        const SettingField& f = kSettingFields[i];
+        SCOPED_TRACE(std::string(f.name));
+        int loadable = 0;
+        for (int b = 1; b < 256; ++b) {
+            DbRow row = db_row({});
+            row[static_cast<std::size_t>(f.pos)] = static_cast<char>(b);
+            const r8::Command c = channel_commands(row, {})[i + 1];
+            const bool passes = bad_setting(row) < 0;
+            if (b == kNoIndication) {
+                EXPECT_TRUE(passes);
+                EXPECT_EQ(c.size(), 0u);
+                continue;
+            }
+            EXPECT_EQ(passes, c.size() == 3) << "byte " << b;
+            if (!passes) {
+                EXPECT_EQ(bad_setting(row), static_cast<int>(i)) << "byte " << b;
+                continue;
+            }
+            EXPECT_EQ(c.text()[0], f.command);
+            EXPECT_EQ(c.text()[2], '\r');
+            ++loadable;
+        }
+        EXPECT_GE(loadable, 2);
+        // Lower case is not the log's letter.
+        for (const SettingLetter& l : f.letters) {
+            if (l.letter < 'A' || l.letter > 'Z') continue;
+            DbRow row = db_row({});
+            row[static_cast<std::size_t>(f.pos)] = static_cast<char>(l.letter - 'A' + 'a');
+            EXPECT_EQ(bad_setting(row), static_cast<int>(i)) << l.letter;
+        }
+    }
+}
 
 TEST(ChannelCounter, CountsUpAndStopsAt99) {
     ChannelCounter c{0, 8};

@@ -4,6 +4,8 @@
 #include "chanload/loader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -88,6 +91,15 @@ std::string check_bytes(int first, int count) {
     for (int n = first; n < first + count; ++n)
         s += "C" + std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)} + "\rRA\r";
     return s + "F\r";
+}
+
+// The requests for channels asked again, after the first pass and before
+// memory mode is left.
+std::string asked_again(std::string bytes, const std::vector<int>& channels) {
+    std::string more;
+    for (int n : channels)
+        more += "C" + std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)} + "\rRA\r";
+    return bytes.insert(bytes.size() - 2, more);
 }
 
 // Everything a load of `count` default lines from `first` sends.
@@ -272,7 +284,7 @@ class LoaderRun : public ::testing::Test {
 TEST_F(LoaderRun, FilePromptAtItsPositionsAndAttributes) {
     start_sim();
     write_file("none.log", log_file(2, false));
-    EXPECT_EQ(run_keys({"none.log", "0"}), kExitOk);
+    EXPECT_EQ(run_keys({"none.log", "0"}), kExitNotLoaded);   // no line is marked
     EXPECT_TRUE(any_frame_shows(11, 12, text::kAskFile, attr::kPrompt));
     EXPECT_TRUE(any_frame_shows(11, 13, text::kAskFileLimit, attr::kPrompt));
     EXPECT_TRUE(any_frame_shows(11, 14, text::kAskFileExample, attr::kPrompt));
@@ -455,18 +467,35 @@ TEST_F(LoaderRun, PortComesFromTheConfigurationFile) {
 
 // ---------------------------------------------------------------- reading and the start channel
 
-TEST_F(LoaderRun, NoMarkedLineSendsOnlyThePowerOn) {
-    start_sim();
-    write_file("none.log", log_file(4, false));
-    EXPECT_EQ(run_keys({"none.log", "0"}), kExitOk);
-    EXPECT_TRUE(any_frame_shows(17, 8, "You have chosen   0 channels."));
-    EXPECT_TRUE(any_frame_shows(17, 10, "Channel number to start loading at: 0"));
-    EXPECT_EQ(received(), kPowerOn);
-    EXPECT_TRUE(rx().power());
+// A file without a marked line loads nothing: it is refused before the
+// start channel is asked for and before the port is opened.
+TEST_F(LoaderRun, NoMarkedLineIsRefusedAndSaysSo) {
+    const std::string none = log_file(4, false);
+    const std::string plus_elsewhere = [] {
+        std::string l = log_line({});
+        l[21] = '+';
+        l[22] = ' ';
+        return l + "\r\n";
+    }();
+    for (const std::string& content : {none, plus_elsewhere, std::string()}) {
+        start_sim();
+        frames_.clear();
+        write_file("none.log", content);
+        EXPECT_EQ(run_script("none.log\n100\n"), kExitNotLoaded);
+        EXPECT_EQ(received(), "");
+        EXPECT_FALSE(ComIsOpen());
+        EXPECT_EQ(plain_.find("You have chosen"), std::string::npos) << plain_;
+        const Frame f = grab();
+        EXPECT_NE(f.at(9, 10, 65).find("NO LINE OF THE FILE IS MARKED WITH A \"+\" IN COLUMN 22"), std::string::npos)
+            << f.at(9, 10, 65);
+        EXPECT_NE(f.at(9, 12, 65).find("NOTHING WAS SENT TO THE RECEIVER"), std::string::npos);
+        for (int row = 10; row <= 12; ++row) EXPECT_EQ(f.attr_at(9, row), attr::kAlarm);
+        EXPECT_NE(plain_.find("NO LINE OF THE FILE IS MARKED WITH A \"+\" IN COLUMN 22\nTHERE IS NOTHING TO LOAD\n"
+                              "NOTHING WAS SENT TO THE RECEIVER\n"),
+                  std::string::npos)
+            << plain_;
+    }
     for (int n = 0; n < r8sim::Receiver::kChannels; ++n) EXPECT_EQ(rx().channel(n), r8sim::Setup{}) << n;
-    // The closing screen followed, and at the end the screen is clear.
-    EXPECT_TRUE(any_frame_shows(16, 11, text::kLoading, attr::kAlarmBlink));
-    EXPECT_TRUE(grab().blank());
 }
 
 TEST_F(LoaderRun, StartChannelsAndTheirRangeCheck) {
@@ -486,7 +515,7 @@ TEST_F(LoaderRun, StartChannelsAndTheirRangeCheck) {
         {"minus zero", 1, "-0", 0},
         {"huge number", 1, "99999999999999999999", -1},
         {"one at 99", 1, "99", 99},
-        {"none at 100", 0, "100", 100},
+        {"two up to 99", 2, "98", 98},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -520,16 +549,14 @@ TEST_F(LoaderRun, ExactlyHundredMarkedLinesSkipThePrompt) {
     for (const Frame& f : frames_) EXPECT_FALSE(f.shows(17, 8, "You have chosen"));
 }
 
-TEST_F(LoaderRun, FrequencyBelowTenMegahertzAndAnUnknownMode) {
+TEST_F(LoaderRun, FrequencyBelowTenMegahertz) {
     start_sim();
     LogLine low;
     low.freq = " 7.05000";
-    LogLine odd;
-    odd.mode = 'X';
-    write_file("m.log", log_line(low) + "\r\n" + log_line(odd) + "\r\n");
+    write_file("m.log", log_line(low) + "\r\n" + log_line({}) + "\r\n");
     EXPECT_EQ(run_script("m.log\n10\n"), kExitOk);
     EXPECT_EQ(received(), kPowerOn + "F07.05000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r10\r" +
-                              "F14.23000VA\rA1\rG0\rAS\rW6\rM\rBF\rNF\rSF\rPR\r11\r" + check_bytes(10, 2));
+                              "F14.23000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r11\r" + check_bytes(10, 2));
     EXPECT_EQ(rx().channel(10).freq_10hz, 705000u);
     EXPECT_EQ(rx().channel(10).mode, r8sim::Mode::usb);
     EXPECT_EQ(rx().channel(11).freq_10hz, 1423000u);
@@ -546,6 +573,9 @@ TEST_F(LoaderRun, CrLfAndLfFilesLoadTheSame) {
             l.marked = k != 2;
             l.mode = "ULRCFA"[k];
             l.freq = k % 2 ? " 5.00000" : "21.12345";
+            // An FM line as the log writes it: no indication where an FM
+            // record shows nothing.
+            if (l.mode == 'F') l.agc = l.bw = l.bw_decimal = l.blanker = l.notch = l.synchro = '-';
             content += log_line(l) + eols[i];
         }
         write_file("m.log", content);
@@ -554,7 +584,8 @@ TEST_F(LoaderRun, CrLfAndLfFilesLoadTheSame) {
         for (int n = 40; n < 45; ++n) EXPECT_NE(rx().channel(n), r8sim::Setup{}) << n;
     }
     EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0].size(), kPowerOn.size() + 5 * 42 + check_bytes(40, 5).size());
+    // Four whole channels and the FM one without its five dashed commands.
+    EXPECT_EQ(results[0].size(), kPowerOn.size() + 4 * 42 + (42 - 5 * 3) + check_bytes(40, 5).size());
 }
 
 // ---------------------------------------------------------------- the three limits
@@ -602,6 +633,21 @@ TEST_F(LoaderRun, BadRowRefusesTheWholeLoadWithItsLineNumber) {
          "ITS FREQUENCY \"14.23 00\" IS NOT LIKE \"14.23000\" OR \" 7.05000\""},
         {"a line that ends before column 53", log_line({}).substr(0, 50),
          "IT ENDS BEFORE COLUMN 53, WHERE A MARKED LINE'S SETTINGS END"},
+        // Every setting is checked against the letters that have a command.
+        {"VFO in lower case", log_line({.vfo = 'b'}), "ITS VFO (COLUMN 34) \"b\" IS NONE OF A B -"},
+        {"antenna 3", log_line({.antenna = '3'}), "ITS ANTENNA (COLUMN 36) \"3\" IS NONE OF 1 2 C -"},
+        {"gain in lower case", log_line({.gain = 'p'}), "ITS PREAMP/ATT (COLUMN 38) \"p\" IS NONE OF A O P -"},
+        {"AGC in lower case", log_line({.agc = 'f'}), "ITS AGC (COLUMN 40) \"f\" IS NONE OF O S F -"},
+        {"bandwidth 5", log_line({.bw = '5'}), "ITS BANDWIDTH (COLUMN 42) \"5\" IS NONE OF 6 4 2 1 0 -"},
+        {"mode in lower case", log_line({.mode = 'u'}), "ITS MODE (COLUMN 46) \"u\" IS NONE OF U L R C F A -"},
+        {"an unknown mode", log_line({.mode = 'X'}), "ITS MODE (COLUMN 46) \"X\" IS NONE OF U L R C F A -"},
+        {"blanker a byte over 0x7F", log_line({.blanker = static_cast<char>(0xB0)}),
+         "ITS BLANKER (COLUMN 48) \"?\" IS NONE OF N O W -"},
+        {"notch a blank", log_line({.notch = ' '}), "ITS NOTCH (COLUMN 50) \" \" IS NONE OF O F -"},
+        {"synchro a byte of 0x80", log_line({.synchro = static_cast<char>(0x80)}),
+         "ITS SYNCHRO (COLUMN 52) \"?\" IS NONE OF O F -"},
+        {"two bad fields: the first is named", log_line({.vfo = 'b', .mode = 'u'}),
+         "ITS VFO (COLUMN 34) \"b\" IS NONE OF A B -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -931,7 +977,71 @@ TEST_F(LoaderRun, VerificationGoesOnPastAChannelThatDoesNotAnswer) {
             if (n == c.silent) continue;
             EXPECT_EQ(plain_.find("CHANNEL " + std::to_string(n)), std::string::npos) << n;
         }
-        EXPECT_EQ(received(), loaded_bytes(20, c.count));
+        // The silent channel was asked once more, after the others.
+        EXPECT_EQ(received(), asked_again(loaded_bytes(20, c.count), {c.silent}));
+    }
+}
+
+// A channel whose first request goes unanswered (a machine too busy to run
+// the line, a record lost) is asked again, and verified when it answers.
+TEST_F(LoaderRun, AChannelSilentOnceIsAskedAgainAndVerified) {
+    for (int silent : {20, 22, 24}) {
+        SCOPED_TRACE(silent);
+        start_sim();
+        sim_->receiver().silent_recall(silent);
+        write_file("m.log", log_file(5, true));
+        // Silent only while the first pass goes by: the fault ends once the
+        // last channel's first request has been taken.
+        bool cleared = false;
+        const int hook = pump::every_pass([&] {
+            if (cleared || received().find("C24\rRA\r") == std::string::npos) return;
+            cleared = true;
+            sim_->receiver().clear_faults();
+        });
+        EXPECT_EQ(run_script("m.log\n20\n"), kExitOk) << plain_;
+        pump::unwatch(hook);
+        EXPECT_TRUE(cleared);
+        EXPECT_NE(plain_.find("5 OF 5 CHANNELS VERIFIED\n"), std::string::npos) << plain_;
+        EXPECT_EQ(received(), asked_again(loaded_bytes(20, 5), {silent}));
+    }
+}
+
+// Every field that went out is compared or reported: in FM the receiver
+// shows no AGC, bandwidth, blanker, notch or synchro, so a row that sent
+// them is not verified; the log's dashes send nothing and need no check.
+TEST_F(LoaderRun, FieldsTheRecordCannotShowAreReportedNotVerified) {
+    LogLine fm_letters;
+    fm_letters.mode = 'F';
+    fm_letters.agc = 'F';
+    LogLine fm_dashes;
+    fm_dashes.mode = 'F';
+    fm_dashes.agc = fm_dashes.bw = fm_dashes.bw_decimal = fm_dashes.blanker = fm_dashes.notch = fm_dashes.synchro = '-';
+    struct Case {
+        const char* what;
+        std::string file;
+        int rc;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"FM with its settings' letters", log_file(1, true) + log_line(fm_letters) + "\r\n", kExitNotLoaded,
+         {"CHANNEL 31 (LINE 2): NOT SHOWN IN FM, NOT VERIFIED: BANDWIDTH, AGC, BLANKER, NOTCH, SYNCHRO\n",
+          "1 OF 2 CHANNELS COULD NOT BE VERIFIED\n"}},
+        {"FM as the log writes it", log_file(1, true) + log_line(fm_dashes) + "\r\n", kExitOk,
+         {"2 OF 2 CHANNELS VERIFIED\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_sim();
+        frames_.clear();
+        write_file("m.log", c.file);
+        EXPECT_EQ(run_script("m.log\n30\n"), c.rc) << plain_;
+        for (const std::string& s : c.said) EXPECT_NE(plain_.find(s), std::string::npos) << s << plain_;
+        EXPECT_EQ(rx().channel(31).mode, r8sim::Mode::fm);
+        if (c.rc == kExitOk) continue;
+        EXPECT_EQ(plain_.find("CHANNELS VERIFIED"), std::string::npos) << plain_;
+        const Frame f = grab();
+        EXPECT_NE(f.at(1, 1, 80).find("THESE CHANNELS COULD NOT BE VERIFIED IN FULL"), std::string::npos);
+        EXPECT_NE(f.at(1, 24, 80).find("1 OF 2 CHANNELS COULD NOT BE VERIFIED"), std::string::npos);
     }
 }
 
@@ -1148,6 +1258,101 @@ TEST_F(BackupRun, ChannelThatDoesNotAnswerMeansNoFile) {
     EXPECT_EQ(backup("b.log"), kExitNotLoaded);
     EXPECT_NE(plain_.find("THE SERIAL PORT COULD NOT BE USED\nNO BACKUP WAS WRITTEN\n"), std::string::npos) << plain_;
     EXPECT_FALSE(std::filesystem::exists("b.log"));
+}
+
+// --force replaces a regular file only: a FIFO, a link, a device or a
+// folder under the name is refused before anything is read, and stays as
+// it was.
+TEST_F(BackupRun, ForceReplacesOnlyARegularFile) {
+    write_file("kept.log", "kept\r\n");
+    write_file(dir_.parent_path() / (dir_.filename().string() + "-outside.log"), "outside\r\n");
+    const std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside.log");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;   // false: cannot be made here (skipped)
+        std::function<void()> still_there;
+    };
+    namespace fs = std::filesystem;
+    const Case cases[] = {
+        {"a FIFO", [] { return mkfifo("b.log", 0600) == 0; }, [] { EXPECT_TRUE(fs::is_fifo("b.log")); }},
+        {"a link to a file in the folder",
+         [] {
+             fs::create_symlink("kept.log", "b.log");
+             return true;
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink("b.log"));
+             EXPECT_EQ(slurp("kept.log"), "kept\r\n");
+         }},
+        {"a link out of the folder",
+         [&] {
+             fs::create_symlink(outside, "b.log");
+             return true;
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink("b.log"));
+             EXPECT_EQ(slurp(outside), "outside\r\n");
+         }},
+        {"a link to nowhere",
+         [] {
+             fs::create_symlink("nowhere.log", "b.log");
+             return true;
+         },
+         [] {
+             EXPECT_TRUE(fs::is_symlink("b.log"));
+             EXPECT_FALSE(fs::exists("nowhere.log"));
+         }},
+        {"a character device (as /dev/null)", [] { return mknod("b.log", S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         [] { EXPECT_TRUE(fs::is_character_file("b.log")); }},
+        {"a folder",
+         [] {
+             fs::create_directory("b.log");
+             return true;
+         },
+         [] { EXPECT_TRUE(fs::is_directory("b.log")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("b.log");
+        if (!c.make()) {
+            std::printf("skipped: %s cannot be made here\n", c.what);
+            continue;
+        }
+        start_sim();
+        fill_known();
+        EXPECT_EQ(backup("b.log", true), kExitNotLoaded);
+        EXPECT_EQ(received(), "");
+        EXPECT_NE(plain_.find("NOT A REGULAR FILE: NOTHING WAS READ\n--force replaces only a regular file\n"),
+                  std::string::npos)
+            << plain_;
+        c.still_there();
+        // Nothing was left beside it.
+        for (auto& e : fs::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().rfind(".b.log", 0), std::string::npos) << e.path();
+    }
+    fs::remove(outside);
+}
+
+// On a noisy line a lost or spoilt answer is asked for again, and the
+// backup holds every channel as the receiver does.
+TEST_F(BackupRun, NoisyLineStillGivesEveryChannelRight) {
+    const std::string golden = slurp(CHANLOAD_TEST_DATA "/backup_known.log");
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        std::filesystem::remove("b.log");
+        start_sim({.noise = 0.05, .seed = seed});
+        fill_known();
+        ASSERT_EQ(backup("b.log"), kExitOk) << plain_;
+        // The noise did spoil answers: some channels were asked again.
+        EXPECT_GT(received().size(), (kPowerOn + check_bytes(0, 100)).size());
+        EXPECT_EQ(received().substr(0, kPowerOn.size() + 700), (kPowerOn + check_bytes(0, 100)).substr(0, kPowerOn.size() + 700));
+        // Field by field, every channel as the receiver holds it.
+        const std::string b = slurp("b.log");
+        ASSERT_EQ(b.size(), golden.size());
+        for (int n = 0; n < 100; ++n)
+            EXPECT_EQ(b.substr(static_cast<std::size_t>(n) * 82, 82), golden.substr(static_cast<std::size_t>(n) * 82, 82))
+                << "channel " << n;
+    }
 }
 
 // The record's position 19 ("#" while a signal is present) is carried into

@@ -72,5 +72,30 @@ TEST(ChannelVerify, FieldsThatDifferAreNamed) {
     }
 }
 
+// What went out but cannot be read back is named, so that such a channel
+// is never counted as verified.
+TEST(ChannelVerify, FieldsTheRecordCannotShowAreNamed) {
+    struct Case {
+        const char* what;
+        LogLine row;
+        const char* digits;
+        std::vector<std::string_view> unseen;
+    };
+    const Case cases[] = {
+        {"not FM: everything is shown", {}, kDefaultDigits, {}},
+        {"FM with every letter", {.mode = 'F'}, "30248", {"BANDWIDTH", "AGC", "BLANKER", "NOTCH", "SYNCHRO"}},
+        {"FM with the log's dashes", {.agc = '-', .bw = '-', .mode = 'F', .blanker = '-', .notch = '-', .synchro = '-'},
+         "30248", {}},
+        {"FM with one letter", {.agc = '-', .bw = '-', .mode = 'F', .blanker = '-', .notch = 'O', .synchro = '-'},
+         "30248", {"NOTCH"}},
+        {"FM found where USB was asked for", {}, "30248", {"BANDWIDTH", "AGC", "BLANKER", "NOTCH", "SYNCHRO"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(not_compared(db_row(c.row), record(c.digits, "14.23000")), c.unseen);
+    }
+    EXPECT_EQ(describe_not_compared({"AGC", "NOTCH"}), "NOT SHOWN IN FM, NOT VERIFIED: AGC, NOTCH");
+}
+
 }  // namespace
 }  // namespace chanload
