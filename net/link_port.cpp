@@ -7,6 +7,10 @@
 
 namespace net {
 
+namespace {
+constexpr unsigned kLineCharsPerSecond = 960;
+}  // namespace
+
 LinkPort::LinkPort(std::function<bool()> usable) : usable_(std::move(usable)) {}
 
 void LinkPort::set_usable(std::function<bool()> usable) { usable_ = std::move(usable); }
@@ -16,7 +20,10 @@ bool LinkPort::usable() { return ComIsOpen() && (!usable_ || usable_()); }
 
 bool LinkPort::between_commands() { return r8::between_commands(); }
 
-void LinkPort::send(const r8::Command& c) { r8::send(c); }
+bool LinkPort::send(const r8::Command& c) { return r8::try_send(c); }
+
+// The receiver's line runs at 9600 bit/s, 7E1: 960 characters a second.
+int LinkPort::backlog_ms() { return static_cast<int>(ComLenTx() * 1000 / kLineCharsPerSecond); }
 
 const r8::TakenRecord* LinkPort::latest_record() { return r8::latest_record(); }
 

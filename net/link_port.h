@@ -18,7 +18,8 @@ class LinkPort : public RigPort {
 
     bool usable() override;
     bool between_commands() override;
-    void send(const r8::Command& c) override;
+    [[nodiscard]] bool send(const r8::Command& c) override;
+    int backlog_ms() override;
     const r8::TakenRecord* latest_record() override;
     int subscribe(std::function<void(const r8::TakenRecord&)> s) override;
     void unsubscribe(int id) override;

@@ -19,8 +19,12 @@ struct RigPort {
     // True when a whole command may go out now without landing inside one of
     // the panel's own.
     virtual bool between_commands() = 0;
-    // Sends one whole command.
-    virtual void send(const r8::Command& c) = 0;
+    // Queues one whole command when the line has room for all of it now;
+    // false (nothing queued) when it has not: try again later.
+    [[nodiscard]] virtual bool send(const r8::Command& c) = 0;
+    // About how long the bytes queued now take to leave (0 when they are
+    // out): a request's answer is not due before then.
+    virtual int backlog_ms() = 0;
     // The latest status record, or nullptr before the first.
     virtual const r8::TakenRecord* latest_record() = 0;
     // Calls `s` for every record taken from now on; returns an id for unsubscribe.

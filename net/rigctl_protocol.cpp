@@ -27,6 +27,7 @@ constexpr CommandSpec kCommands[] = {
     {.short_name = 'E', .long_name = "set_mem", .op = Op::kSetMem, .args = 1, .key1 = {}, .key2 = {}},
     {.short_name = 0x88, .long_name = "get_powerstat", .op = Op::kGetPower, .args = 0, .key1 = "Power Status", .key2 = {}},
     {.short_name = 0x87, .long_name = "set_powerstat", .op = Op::kSetPower, .args = 1, .key1 = {}, .key2 = {}},
+    {.short_name = 0x8b, .long_name = "get_dcd", .op = Op::kGetDcd, .args = 0, .key1 = "DCD", .key2 = {}},
     {.short_name = '_', .long_name = "get_info", .op = Op::kGetInfo, .args = 0, .key1 = "Info", .key2 = {}},
     {.short_name = 0, .long_name = "dump_state", .op = Op::kDumpState, .args = 0, .key1 = {}, .key2 = {}},
     {.short_name = '1', .long_name = "dump_caps", .op = Op::kDumpCaps, .args = 0, .key1 = {}, .key2 = {}},
@@ -135,9 +136,9 @@ constexpr std::uint32_t kMin10Hz = 10000;    //  0.1 MHz
 constexpr std::uint32_t kMax10Hz = 2999999;  // 29.99999 MHz
 constexpr int kChannels = 100;
 constexpr std::size_t kEchoMax = 64;          // what the extended header repeats of a line
+constexpr std::size_t kInfoMax = 200;         // what "\\get_info" gives of its source's text
 constexpr int kClientTimeoutMs = 1500;        // above our own 1 s wait for the receiver
 
-constexpr std::string_view kInfo = "Drake R8 via KORVANE rxpanel (receive only)";
 constexpr std::string_view kModel = "9002";   // the nearest model Hamlib lists (Drake R-8A)
 
 template <typename T, std::size_t N, typename Pred>
@@ -168,6 +169,16 @@ std::string tame(std::string_view s) {
     for (char c : s.substr(0, std::min(s.size(), kEchoMax))) {
         const auto b = static_cast<unsigned char>(c);
         out += b >= 0x20 && b < 0x7f ? c : '?';
+    }
+    return out;
+}
+
+// One line of printable text, however long the source's was.
+std::string tame_line(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, std::min(s.size(), kInfoMax))) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b >= 0x20 && b < 0x7f ? c : ' ';
     }
     return out;
 }
@@ -274,7 +285,7 @@ bool is_set(Op op) {
 bool is_get(Op op) {
     switch (op) {
         case Op::kGetFreq: case Op::kGetMode: case Op::kGetVfo: case Op::kGetLevel:
-        case Op::kGetFunc: case Op::kGetMem: case Op::kGetPower:
+        case Op::kGetFunc: case Op::kGetMem: case Op::kGetPower: case Op::kGetDcd:
             return true;
         default:
             return false;
@@ -426,6 +437,12 @@ const std::string& dump_caps_text() {
     return text;
 }
 
+// Record position 19: "#" (or "*") while a signal is present.
+bool signal_present(const r8::StatusRecord& rec) {
+    const char c = rec.frequency[9];
+    return c == '#' || c == '*';
+}
+
 // The value a get answers from a record, or an error.
 struct Values {
     int error = rprt::kOk;
@@ -464,10 +481,8 @@ Values values_from(const Request& r, const r8::StatusRecord& rec) {
                     });
                     return a ? one(a->value) : none();
                 }
-                case Level::kStrength: {
-                    const char c = rec.frequency[9];  // record position 19
-                    return one(c == '#' || c == '*' ? kStrengthSignal : kStrengthNoSignal);
-                }
+                case Level::kStrength:
+                    return one(signal_present(rec) ? kStrengthSignal : kStrengthNoSignal);
             }
             return none();
         case Op::kGetFunc:
@@ -481,6 +496,8 @@ Values values_from(const Request& r, const r8::StatusRecord& rec) {
         }
         case Op::kGetPower:
             return one(1);  // it answered
+        case Op::kGetDcd:
+            return one(signal_present(rec) ? 1 : 0);
         default:
             return none();
     }
@@ -533,7 +550,8 @@ Request parse_line(std::string_view line) {
     } else if (!line.empty()) {
         const auto c = static_cast<unsigned char>(line.front());
         rest = line.substr(1);
-        r.spec = find_in(kCommands, [&](const CommandSpec& s) { return s.short_name == c; });
+        // 0 marks the long-only entries in the table: a NUL is no short form.
+        if (c != 0) r.spec = find_in(kCommands, [&](const CommandSpec& s) { return s.short_name == c; });
         r.name = r.spec ? std::string(r.spec->long_name) : tame(line.substr(0, 1));
     }
     const std::vector<std::string_view> args = split(rest);
@@ -644,7 +662,55 @@ Plan plan_commands(const Request& r, const r8::StatusRecord* rec) {
     return p;
 }
 
-std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* rec, int plan_error) {
+bool record_shows(const Request& set, const r8::StatusRecord& rec) {
+    if (!set.spec) return true;
+    switch (set.spec->op) {
+        case Op::kSetFreq:
+            return record_frequency_hz(rec) == static_cast<std::int64_t>(set.freq_10hz) * 10;
+        case Op::kSetMode: {
+            const ModeEntry* m = find_in(kModes, [&](const ModeEntry& e) { return e.arg == set.mode_arg; });
+            if (!m || rec.mode != m->mode) return false;
+            const PassbandEntry* p =
+                find_in(kPassbands, [&](const PassbandEntry& e) { return e.arg == set.bandwidth_arg; });
+            // FM shows no passband.
+            return !p || rec.bandwidth == r8::Bandwidth::kNone || rec.bandwidth == p->bandwidth;
+        }
+        case Op::kSetVfo:
+            if (set.vfo == VfoChoice::kMem) return rec.marker == '*';
+            return rec.marker != '*' && rec.vfo == (set.vfo == VfoChoice::kA ? r8::Vfo::kA : r8::Vfo::kB);
+        case Op::kSetLevel:
+            switch (set.level) {
+                case Level::kAtt:
+                case Level::kPreamp: {
+                    const r8::Gain g = set.level == Level::kAtt ? r8::Gain::kAttenuator : r8::Gain::kPreamp;
+                    return set.value > 0 ? rec.gain == g : rec.gain != g;
+                }
+                case Level::kAgc: {
+                    const AgcEntry* a = find_in(kAgcs, [&](const AgcEntry& e) { return e.value == set.value; });
+                    if (!a || rec.agc == r8::Agc::kNone) return true;  // FM shows no AGC
+                    // Superfast goes out as fast, and shows as fast.
+                    const AgcEntry* shown = find_in(
+                        kAgcs, [&](const AgcEntry& e) { return e.arg == a->arg && e.agc != r8::Agc::kNone; });
+                    return !shown || rec.agc == shown->agc;
+                }
+                case Level::kStrength:
+                    return true;
+            }
+            return true;
+        case Op::kSetFunc:
+            if (set.func == Func::kNb)
+                return rec.blanker == r8::Blanker::kNone || (rec.blanker != r8::Blanker::kOff) == (set.value != 0);
+            return rec.notch == r8::Notch::kNone || (rec.notch == r8::Notch::kOn) == (set.value != 0);
+        case Op::kSetMem:
+            return rec.marker == '*' && rec.channel[0] == static_cast<char>('0' + set.channel / 10) &&
+                   rec.channel[1] == static_cast<char>('0' + set.channel % 10);
+        default:
+            return true;
+    }
+}
+
+std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* rec, int plan_error,
+                          std::string_view info) {
     if (r.empty) return {};
     if (closes(r)) return "RPRT 0\n";
     if (r.spec && r.spec->op == Op::kChkVfo) return r.separator ? "ChkVFO: 0\n" : "0\n";
@@ -672,7 +738,7 @@ std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* r
             a.block(dump_caps_text());
             return a.end(rprt::kOk, true);
         case Op::kGetInfo:
-            a.value(r.spec->key1, std::string(kInfo));
+            a.value(r.spec->key1, tame_line(info));
             return a.end(rprt::kOk, false);
         case Op::kGetLockMode:
             a.value(r.spec->key1, "0");

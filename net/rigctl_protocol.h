@@ -32,7 +32,7 @@ inline constexpr int kNotAvailable = -11;   // this receiver has no such thing
 enum class Op : std::uint8_t {
     kGetFreq, kSetFreq, kGetMode, kSetMode, kGetVfo, kSetVfo,
     kGetLevel, kSetLevel, kGetFunc, kSetFunc, kGetMem, kSetMem,
-    kGetPower, kSetPower, kGetInfo, kDumpState, kDumpCaps, kChkVfo, kGetLockMode, kQuit,
+    kGetPower, kSetPower, kGetDcd, kGetInfo, kDumpState, kDumpCaps, kChkVfo, kGetLockMode, kQuit,
     kNotAvailable,  // a Hamlib command a receive-only set without it cannot do
 };
 
@@ -92,6 +92,11 @@ struct Plan {
 };
 Plan plan_commands(const Request& r, const r8::StatusRecord* rec);
 
+// True when the record shows what the set asked the receiver for, or
+// cannot tell (FM shows no AGC, blanker or notch): a record that shows
+// otherwise answers a request sent before the set.
+bool record_shows(const Request& set, const r8::StatusRecord& rec);
+
 // How the request ended on the line side.
 enum class Outcome : std::uint8_t {
     kDone,      // commands sent, record (if needed) in hand; or nothing needed the line
@@ -100,8 +105,10 @@ enum class Outcome : std::uint8_t {
     kRefused,   // plan_commands gave an error (in Plan::error)
 };
 // The whole answer text of a request.  `rec` is the record for a get;
-// `plan_error` the error of kRefused.
-std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* rec, int plan_error = 0);
+// `plan_error` the error of kRefused; `info` the text "\get_info" answers
+// (made one printable line).
+std::string format_answer(const Request& r, Outcome o, const r8::StatusRecord* rec, int plan_error = 0,
+                          std::string_view info = {});
 
 // Helpers the tests and the benchmark share.
 // The frequency of a record in Hz, or -1 when its field is not a frequency.

@@ -40,15 +40,26 @@ struct Client {
     bool closing = false;   // close once the output is out
     bool dead = false;      // closed; removed at the next pass
     bool processing = false;
+    std::int64_t heard_ms = 0;     // when it last sent anything
+    std::int64_t taken_ms = 0;     // when its socket last took answers (or they began to wait)
+    pump::WatchId stall_timer = 0;
 
     Stage stage = Stage::kIdle;
     bool busy = false;
+    std::uint64_t request_no = 0;  // counts its requests: one answered meanwhile is not this one
     Request req;
     Plan plan;
+    std::size_t next_command = 0;  // plan.commands before this one are queued
     r8::StatusRecord rec;
     bool have_rec = false;
     std::uint64_t after_seq = 0;  // wants a record newer than this
     pump::WatchId timer = 0;
+};
+
+// A status request of ours still on the line.
+struct OwnRequest {
+    std::int64_t due_ms;   // unanswered by then: lost (a record eaten, a noisy line)
+    std::uint64_t set_no;  // the set it follows
 };
 
 }  // namespace
@@ -61,16 +72,32 @@ struct RigctlServer::Impl {
     pump::WatchId listen_watch = 0;
     pump::WatchId pass = 0;
     pump::WatchId rest_timer = 0;
+    pump::WatchId retry_timer = 0;
     bool accept_resting = false;
     int subscription = -1;
     int next_id = 1;
     std::map<int, std::unique_ptr<Client>> clients;
-    std::deque<int> send_queue;  // clients whose commands wait for a gap
+    std::deque<int> send_queue;  // clients whose commands wait for a gap, or for room
     bool sending = false;        // inside send_waiting
-    bool status_wanted = false;  // some client waits for a record: ask for one
-    bool status_outstanding = false;
-    std::int64_t status_sent_ms = 0;
-    std::uint64_t last_set_seq = 0;  // records up to this one may predate our last set (or listening)
+    bool stopping = false;
+    std::function<std::string()> info_source;
+    std::function<void(int)> count_watcher;
+    int counted = 0;             // the count last told
+
+    // Records answer status requests in order, whoever sent them.  A set
+    // makes every record still due for a request sent before it stale: the
+    // records up to `floor_seq` (the latest then, plus our own requests then
+    // on the line) never answer a get after it.  The panel's own requests
+    // cannot be counted from here, so a record beyond the floor must also
+    // show what the set asked for, until `expect_until_ms` (a set the
+    // receiver did not take, or the panel undid at once).
+    std::uint64_t floor_seq = 0;
+    std::uint64_t set_no = 0;
+    std::deque<OwnRequest> own_requests;
+    bool ask_after_set = false;  // the panel draws what a set did: ask even if no get waits
+    bool expecting = false;
+    Request expect_set;
+    std::int64_t expect_until_ms = 0;
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
 
@@ -82,7 +109,8 @@ struct RigctlServer::Impl {
 
     // ------------------------------------------------------------ sockets
 
-    // Takes every waiting connection; beyond the limit, says so and closes.
+    // Takes every waiting connection; beyond the limit, one idle long enough
+    // makes room, else the newcomer is told so and closed.
     void accept_all() {
         for (;;) {
             const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -99,7 +127,7 @@ struct RigctlServer::Impl {
                 }
                 return;  // EAGAIN, or a connection that went away meanwhile
             }
-            if (live_count() >= limits.max_clients) {
+            if (live_count() >= limits.max_clients && !make_room()) {
                 (void)!::send(fd, kTooMany.data(), kTooMany.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
                 ::close(fd);
                 continue;
@@ -109,6 +137,7 @@ struct RigctlServer::Impl {
             auto c = std::make_unique<Client>();
             c->id = next_id++;
             c->fd = fd;
+            c->heard_ms = pump::now_ms();
             const int id = c->id;
             pump::FdWatch w;
             w.fd = fd;
@@ -122,14 +151,29 @@ struct RigctlServer::Impl {
             };
             w.on_readable = [this, id] { readable(id); };
             w.on_writable = [this, id] {
-                if (Client* k = find(id)) flush(*k);
+                if (Client* k = find(id)) {
+                    flush(*k);
+                    if (find(id)) process(*k);  // lines held while the answers waited
+                }
             };
             w.on_error = [this, id] {
                 if (Client* k = find(id)) kill(*k);
             };
             c->watch = pump::watch(std::move(w));
             clients.emplace(id, std::move(c));
+            count_changed();
         }
+    }
+
+    // Closes the client silent longest, when it has been silent for
+    // idle_ms: eight forgotten connections must not lock everyone out.
+    bool make_room() {
+        Client* oldest = nullptr;
+        for (auto& [id, c] : clients)
+            if (!c->dead && (!oldest || c->heard_ms < oldest->heard_ms)) oldest = c.get();
+        if (!oldest || pump::now_ms() - oldest->heard_ms < limits.idle_ms) return false;
+        kill(*oldest);
+        return true;
     }
 
     // Clients not closed.
@@ -137,6 +181,13 @@ struct RigctlServer::Impl {
         int n = 0;
         for (auto& [id, c] : clients) n += !c->dead;
         return n;
+    }
+
+    void count_changed() {
+        const int n = live_count();
+        if (stopping || n == counted) return;
+        counted = n;
+        if (count_watcher) count_watcher(n);
     }
 
     // Reads what the client sent, then answers its complete lines.
@@ -152,27 +203,52 @@ struct RigctlServer::Impl {
             return;
         } else {
             c->in.append(buf, static_cast<std::size_t>(n));
+            c->heard_ms = pump::now_ms();
         }
         process(*c);
     }
 
-    // Writes what the socket takes now; closes a client that is done.
-    void flush(Client& c) {
+    // Writes what the socket takes now; false when the client was closed.
+    bool write_out(Client& c) {
+        const bool waited = !c.out.empty();
         while (!c.out.empty()) {
             const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 c.out.erase(0, static_cast<std::size_t>(n));
+                c.taken_ms = pump::now_ms();
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
                 break;
             } else {
                 kill(c);
-                return;
+                return false;
             }
         }
-        if (c.out.size() > limits.max_output) {
-            kill(c);  // it does not read its answers
-            return;
+        if (!c.out.empty()) {
+            if (!waited) c.taken_ms = pump::now_ms();
+            watch_stall(c);
         }
+        return true;
+    }
+
+    // A client whose socket takes nothing of its answers for stall_ms has
+    // stopped reading: closed then, not for how much it asked at once.
+    void watch_stall(Client& c) {
+        if (c.stall_timer) return;
+        const int id = c.id;
+        const std::int64_t wait = std::max<std::int64_t>(1, c.taken_ms + limits.stall_ms - pump::now_ms());
+        c.stall_timer = pump::after_ms(static_cast<int>(wait), [this, id] {
+            Client* k = find(id);
+            if (!k) return;
+            k->stall_timer = 0;
+            if (k->out.empty()) return;
+            if (pump::now_ms() - k->taken_ms >= limits.stall_ms) kill(*k);
+            else watch_stall(*k);
+        });
+    }
+
+    // Writes what the socket takes; closes a client that is done.
+    void flush(Client& c) {
+        if (!write_out(c)) return;
         if (c.closing && c.out.empty()) kill(c);
     }
 
@@ -181,11 +257,13 @@ struct RigctlServer::Impl {
         if (c.dead) return;
         c.dead = true;
         if (c.timer) pump::cancel(c.timer);
-        c.timer = 0;
+        if (c.stall_timer) pump::cancel(c.stall_timer);
+        c.timer = c.stall_timer = 0;
         pump::unwatch(c.watch);
         ::close(c.fd);
         c.fd = -1;
         std::erase(send_queue, c.id);
+        count_changed();
     }
 
     // Frees closed clients; never while a send is under way (a client
@@ -197,12 +275,13 @@ struct RigctlServer::Impl {
 
     // ------------------------------------------------------------ requests
 
-    // Answers the client's lines in order while none waits for the receiver.
+    // Answers the client's lines in order while none waits for the receiver
+    // and its answers do not pile up unread.
     void process(Client& c) {
         if (c.processing) return;
         c.processing = true;
         const int id = c.id;
-        while (find(id) && !c.busy && !c.closing) {
+        while (find(id) && !c.busy && !c.closing && c.out.size() < limits.max_output) {
             const std::size_t lf = c.in.find('\n');
             if (lf == std::string::npos) {
                 if (c.in.size() > limits.max_line) kill(c);
@@ -227,6 +306,9 @@ struct RigctlServer::Impl {
     // or a gap on the line (busy until finish()).
     void start(Client& c, const std::string& line) {
         c.req = parse_line(line);
+        ++c.request_no;
+        c.plan = Plan{};
+        c.next_command = 0;
         if (c.req.empty) return;
         if (closes(c.req)) {
             c.out += format_answer(c.req, Outcome::kDone, nullptr);
@@ -252,13 +334,12 @@ struct RigctlServer::Impl {
         });
         if (needs_record(c.req)) {
             const r8::TakenRecord* t = port.latest_record();
-            if (t && t->seq > last_set_seq && young(*t)) {
+            if (t && young(*t) && current(*t)) {
                 got_record(c, t->status);
                 return;
             }
             c.stage = Stage::kWaitRecord;
-            c.after_seq = std::max(t ? t->seq : 0, last_set_seq);
-            status_wanted = true;
+            c.after_seq = std::max(t ? t->seq : 0, floor_seq);
             send_waiting();
             return;
         }
@@ -273,9 +354,34 @@ struct RigctlServer::Impl {
         return age >= 0 && age <= limits.fresh_ms;
     }
 
-    // Our status request is on its way and may still be answered.
-    bool status_pending() const {
-        return status_outstanding && pump::now_ms() - status_sent_ms < limits.answer_timeout_ms;
+    // The record answers a request sent after the last set: beyond the
+    // floor, and showing the set (or past the time it had to show it).
+    bool current(const r8::TakenRecord& t) {
+        if (t.seq <= floor_seq) return false;
+        if (!expecting) return true;
+        if (record_shows(expect_set, t.status) || pump::now_ms() >= expect_until_ms) {
+            expecting = false;  // records come in order: every later one is after the set too
+            return true;
+        }
+        return false;
+    }
+
+    // Our requests still on the line; the lost ones forgotten.
+    void forget_lost() {
+        const std::int64_t now = pump::now_ms();
+        std::erase_if(own_requests, [now](const OwnRequest& r) { return r.due_ms <= now; });
+    }
+
+    // A record newer than the last set is wanted, and none of our requests
+    // since that set is still on its way.
+    bool should_ask() {
+        bool wanted = ask_after_set;
+        for (auto& [id, c] : clients) wanted = wanted || (!c->dead && c->stage == Stage::kWaitRecord);
+        if (!wanted) return false;
+        forget_lost();
+        for (const OwnRequest& r : own_requests)
+            if (r.set_no == set_no) return false;
+        return true;
     }
 
     // A fresh record for a waiting request: plan its commands from it.
@@ -283,6 +389,7 @@ struct RigctlServer::Impl {
         c.rec = rec;
         c.have_rec = true;
         c.plan = plan_commands(c.req, &c.rec);
+        c.next_command = 0;
         if (c.plan.error != rprt::kOk) {
             finish(c, Outcome::kRefused);
             return;
@@ -301,43 +408,82 @@ struct RigctlServer::Impl {
         send_waiting();
     }
 
-    // Sends what waits, one whole request at a time, while the line is
-    // between commands; clients' commands first, then a status request, so
-    // the record that answers it shows what they set.
+    // The receiver's state changed: every record due for a request sent
+    // until now shows the state before.
+    void note_set(const Request& req) {
+        forget_lost();
+        const r8::TakenRecord* t = port.latest_record();
+        floor_seq = (t ? t->seq : 0) + own_requests.size();
+        ++set_no;
+        expecting = true;
+        expect_set = req;
+        expect_until_ms = pump::now_ms() + port.backlog_ms() + limits.request_lost_ms;
+        ask_after_set = true;
+    }
+
+    // Queues the front client's commands not queued yet, each whole; false
+    // when the line has no room (it keeps its place), true when its request
+    // is done with (answered, or gone).
+    bool send_commands(int id) {
+        Client* c = find(id);
+        const std::uint64_t request_no = c->request_no;
+        const Request req = c->req;
+        while (c->next_command < c->plan.commands.size()) {
+            if (!port.between_commands()) return false;
+            const r8::Command cmd = c->plan.commands[c->next_command];
+            if (!port.send(cmd)) return false;
+            c = find(id);  // the pump ran inside the send: the client may be gone, or answered
+            if (!c || c->request_no != request_no || c->stage != Stage::kWaitSend) {
+                note_set(req);
+                std::erase(send_queue, id);
+                return true;
+            }
+            ++c->next_command;
+        }
+        std::erase(send_queue, id);
+        note_set(req);
+        finish(*c, Outcome::kDone);
+        return true;
+    }
+
+    // Sends what waits while the line is between commands and has room:
+    // clients' commands first, whole and in order, then a status request,
+    // so the record that answers it shows what they set.
     void send_waiting() {
         if (sending) return;  // the kit serves the pump inside a send: not again meanwhile
         sending = true;
-        while ((!send_queue.empty() || status_wanted) && port.usable() && port.between_commands()) {
+        while (port.usable() && port.between_commands()) {
             if (!send_queue.empty()) {
                 const int id = send_queue.front();
-                send_queue.pop_front();
                 Client* c = find(id);
-                if (!c || c->stage != Stage::kWaitSend) continue;
-                const std::vector<r8::Command> commands = c->plan.commands;
-                for (const r8::Command& cmd : commands) port.send(cmd);
-                c = find(id);  // it may have gone while the pump ran inside the send
-                if (!c) continue;
-                // A record already asked for shows the state before these
-                // commands: skip it too, and ask again after them.
-                const r8::TakenRecord* t = port.latest_record();
-                last_set_seq = (t ? t->seq : 0) + (status_pending() ? 1 : 0);
-                status_outstanding = false;
-                finish(*c, Outcome::kDone);
+                if (!c || c->stage != Stage::kWaitSend) {
+                    send_queue.pop_front();
+                    continue;
+                }
+                if (!send_commands(id)) break;
                 continue;
             }
-            status_wanted = false;
-            if (status_pending()) continue;
-            port.send(r8::cmd::kStatusRequest);
-            status_outstanding = true;
-            status_sent_ms = pump::now_ms();
+            if (!should_ask()) break;
+            if (!port.send(r8::cmd::kStatusRequest)) break;
+            const int due = port.backlog_ms() + limits.request_lost_ms;
+            own_requests.push_back({pump::now_ms() + due, set_no});
+            ask_after_set = false;
+            // Lost, it is asked again then, within the waiting get's time.
+            if (retry_timer) pump::cancel(retry_timer);
+            retry_timer = pump::after_ms(due + 1, [this] {
+                retry_timer = 0;
+                send_waiting();
+            });
         }
         sending = false;
     }
 
-    // Appends the request's answer to the client's output.
+    // Appends the request's answer to the client's output and hands it to
+    // the socket.
     void answer(Client& c, Outcome o) {
-        c.out += format_answer(c.req, o, c.have_rec ? &c.rec : nullptr, c.plan.error);
-        if (c.out.size() > limits.max_output) kill(c);
+        const bool info = c.req.spec && c.req.spec->op == Op::kGetInfo && info_source;
+        c.out += format_answer(c.req, o, c.have_rec ? &c.rec : nullptr, c.plan.error, info ? info_source() : "");
+        write_out(c);
     }
 
     // Ends the client's request with its answer and goes on to its next line.
@@ -351,9 +497,14 @@ struct RigctlServer::Impl {
         if (!c.dead) process(c);
     }
 
-    // A record from the reader: every request waiting for a newer one gets it.
+    // A record from the reader: every request waiting for a newer one gets
+    // it, when it is newer than the last set.
     void on_record(const r8::TakenRecord& t) {
-        status_outstanding = false;
+        if (!own_requests.empty()) own_requests.pop_front();  // the oldest answered, if it was ours
+        if (!current(t)) {
+            send_waiting();  // one asked for before the set: ask again
+            return;
+        }
         std::vector<int> waiting;
         for (auto& [id, c] : clients)
             if (!c->dead && c->stage == Stage::kWaitRecord && t.seq > c->after_seq) waiting.push_back(id);
@@ -369,7 +520,7 @@ struct RigctlServer::Impl {
                 if (!c->dead && c->busy) busy.push_back(id);
             for (int id : busy)
                 if (Client* c = find(id)) finish(*c, Outcome::kLineDown);
-            status_wanted = false;
+            ask_after_set = false;
         }
         send_waiting();
         reap();
@@ -377,10 +528,16 @@ struct RigctlServer::Impl {
 
     // Closes every client and forgets what waited.
     void close_all() {
+        stopping = true;
         for (auto& [id, c] : clients) kill(*c);
         clients.clear();
         send_queue.clear();
-        status_wanted = status_outstanding = false;
+        own_requests.clear();
+        ask_after_set = expecting = false;
+        if (retry_timer) pump::cancel(retry_timer);
+        retry_timer = 0;
+        counted = 0;
+        stopping = false;
     }
 };
 
@@ -431,7 +588,7 @@ bool RigctlServer::listen(const std::string& address, int port, std::string* err
     // A record from before we listened may come from a port since changed:
     // the first get asks afresh.
     const r8::TakenRecord* before = s.port.latest_record();
-    s.last_set_seq = before ? before->seq : 0;
+    s.floor_seq = before ? before->seq : 0;
     s.subscription = s.port.subscribe([&s](const r8::TakenRecord& t) { s.on_record(t); });
     s.port.set_active(true);
     return true;
@@ -453,6 +610,10 @@ void RigctlServer::stop() {
     s.subscription = -1;
     s.port.set_active(false);
 }
+
+void RigctlServer::set_info_source(std::function<std::string()> source) { impl_->info_source = std::move(source); }
+
+void RigctlServer::set_count_watcher(std::function<void(int)> watcher) { impl_->count_watcher = std::move(watcher); }
 
 bool RigctlServer::listening() const { return impl_->listen_fd >= 0; }
 

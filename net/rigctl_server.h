@@ -3,10 +3,11 @@
 // close-on-exec.  Each client's lines are answered one at a time, in order;
 // commands for the receiver go out whole, between the panel's own, through a
 // RigPort.  A client that misbehaves (a line over the limit, an output
-// backlog it does not read) is closed; the panel never waits for a client.
+// backlog it stops reading) is closed; the panel never waits for a client.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,10 +18,13 @@ namespace net {
 struct ServerLimits {
     int max_clients = 8;
     std::size_t max_line = 1024;          // a longer line closes its client
-    std::size_t max_output = 64 * 1024;   // an unread backlog beyond this closes its client
+    std::size_t max_output = 64 * 1024;   // answers waiting for the socket beyond this: its lines wait
     std::size_t max_input = 8 * 1024;     // lines held unanswered before reading pauses
     int fresh_ms = 300;                   // a record this young answers a get at once
     int answer_timeout_ms = 1000;         // no record (or no gap between commands) by then: "RPRT -5"
+    int request_lost_ms = 200;            // a status request unanswered this long after it left is lost
+    int stall_ms = 5000;                  // a client whose socket takes none of its answers this long is closed
+    int idle_ms = 60000;                  // with every place taken, a client silent this long makes room
 };
 
 class RigctlServer {
@@ -37,6 +41,10 @@ class RigctlServer {
     // Closes the listener and every client.
     void stop();
     bool listening() const;
+    // What "\get_info" answers (one line); none set, or "": an empty line.
+    void set_info_source(std::function<std::string()> source);
+    // Called with the number of clients whenever it changes (not at stop).
+    void set_count_watcher(std::function<void(int)> watcher);
     int client_count() const;
     // The port listened on (useful after port 0), or 0.
     int port() const;

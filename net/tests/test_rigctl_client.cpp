@@ -82,7 +82,8 @@ TEST_F(RigctlClient, TunesAndReadsTheReceiver) {
     // E 5 recalled channel 5 (the default setup), then F tuned away from it.
     EXPECT_EQ(sim().receiver().current_channel(), 5);
     EXPECT_EQ(sim().receiver().frequency(), " 7.10000");
-    EXPECT_NE(sim().received().find("F14.23000 \rM1\rW2\r"), std::string::npos) << sim().received();
+    EXPECT_NE(sim().received().find("F14.23000 \r"), std::string::npos) << sim().received();
+    EXPECT_NE(sim().received().find("M1\rW2\r"), std::string::npos) << sim().received();
     EXPECT_NE(sim().received().find("C05\r"), std::string::npos);
     // Opening read VFO B's frequency without switching the receiver over.
     EXPECT_EQ(sim().received().find("VB\r"), std::string::npos) << sim().received();

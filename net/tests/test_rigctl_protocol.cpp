@@ -177,7 +177,10 @@ TEST(RigctlProtocol, PowerInfoAndOthers) {
         {"\\chk_vfo", kNoRecord, "", "0\n"},
         {"\\get_lock_mode", kNoRecord, "", "0\nRPRT 0\n"},
         {"\\set_lock_mode 1", kNoRecord, "", "RPRT -4\n"},
-        {"_", kNoRecord, "", "Drake R8 via KORVANE rxpanel (receive only)\n"},
+        {"_", kNoRecord, "", "\n"},  // no source set: an empty line
+        {"\\get_dcd", kMem, "", "1\n"},  // position 19: a signal
+        {"\\get_dcd", kCw, "", "0\n"},
+        {"+\\get_dcd", kMem, "", "get_dcd:\nDCD: 1\nRPRT 0\n"},
         {"T 1", kNoRecord, "", "RPRT -11\n"},
         {"t", kNoRecord, "", "RPRT -11\n"},
         {"s", kNoRecord, "", "RPRT -11\n"},
@@ -212,7 +215,7 @@ TEST(RigctlProtocol, ExtendedForms) {
         {"+\\get_powerstat", kCw, "", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
         {"+\\chk_vfo", kNoRecord, "", "ChkVFO: 0\n"},
         {"+\\get_lock_mode", kNoRecord, "", "get_lock_mode:\nLocked: 0\nRPRT 0\n"},
-        {"+_", kNoRecord, "", "get_info:\nInfo: Drake R8 via KORVANE rxpanel (receive only)\nRPRT 0\n"},
+        {"+_", kNoRecord, "", "get_info:\nInfo: \nRPRT 0\n"},  // no source set
         {"+M ?", kNoRecord, "", "set_mode: ?\nAM CW USB LSB RTTY FM \nRPRT 0\n"},
         {"+T 1", kNoRecord, "", "set_ptt: 1\nRPRT -11\n"},
         {"+F abc", kNoRecord, "", "set_freq: abc\nRPRT -1\n"},
@@ -220,6 +223,56 @@ TEST(RigctlProtocol, ExtendedForms) {
         {"+l AGC", kFm, "", "get_level: AGC\nRPRT -11\n"},
         {"+\x01\x02 \x7f", kNoRecord, "", "?: ? ?\nRPRT -4\n"},  // junk is not echoed back raw
     });
+}
+
+// A line holding a NUL is no command: 0 marks the long-only names in the table.
+TEST(RigctlProtocol, NulLineIsUnknown) {
+    for (const std::string& line : {std::string(1, '\0'), std::string("\0\r", 2), std::string("\0 1", 3)}) {
+        const net::Request r = net::parse_line(line);
+        EXPECT_FALSE(net::uses_line(r));
+        EXPECT_EQ(net::format_answer(r, net::Outcome::kDone, nullptr), "RPRT -4\n");
+    }
+}
+
+// The source's text as one printable line.
+TEST(RigctlProtocol, InfoFromItsSource) {
+    struct Row {
+        std::string info, answer;
+    };
+    const Row rows[] = {
+        {"", "\n"},
+        {"R8 on 6000 kHz: R Habana Cuba", "R8 on 6000 kHz: R Habana Cuba\n"},
+        {"two\nlines\r", "two lines \n"},
+        {std::string(500, 'x'), std::string(200, 'x') + "\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(net::format_answer(net::parse_line("\\get_info"), net::Outcome::kDone, nullptr, 0, row.info),
+                  row.answer);
+    EXPECT_EQ(net::format_answer(net::parse_line("+_"), net::Outcome::kDone, nullptr, 0, "R8"),
+              "get_info:\nInfo: R8\nRPRT 0\n");
+}
+
+// A record shows what a set asked for, or cannot tell.
+TEST(RigctlProtocol, RecordShowsTheSet) {
+    struct Row {
+        const char* set;
+        const std::string& record;
+        bool shows;
+    };
+    const Row rows[] = {
+        {"F 15005000", kCw, true},      {"F 14230000", kCw, false},     {"M CW 1800", kCw, true},
+        {"M CW 500", kCw, false},       {"M USB 0", kCw, false},        {"M FM 0", kFm, true},
+        {"V VFOA", kCw, true},          {"V VFOB", kCw, false},         {"V VFOB", kMem, false},
+        {"V MEM", kMem, true},          {"V MEM", kCw, false},          {"E 12", kMem, true},
+        {"E 7", kCw, false},            {"L ATT 10", kUsb, true},       {"L ATT 10", kCw, false},
+        {"L ATT 0", kCw, true},         {"L PREAMP 10", kCw, true},     {"L PREAMP 0", kCw, false},
+        {"L AGC 2", kCw, true},         {"L AGC 1", kCw, true},         {"L AGC 3", kCw, false},
+        {"L AGC 0", kFm, true},         {"U NB 1", kUsb, true},         {"U NB 0", kUsb, false},
+        {"U MN 1", kUsb, true},         {"U MN 1", kCw, false},         {"U NB 1", kFm, true},
+        {"\\set_powerstat 1", kCw, true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(net::record_shows(net::parse_line(row.set), r8::decode_status(row.record)), row.shows) << row.set;
 }
 
 // What a get answers when the line gave no record, or is down.

@@ -23,40 +23,44 @@ struct Step {
 };
 
 // A session in order, each step on a record older than the server reuses.
+// A set that changes the receiver is followed by a status request, so the
+// panel draws what it did.
 TEST_F(RigctlServer, CommandsBytesAndAnswers) {
     const Step steps[] = {
         {"f", "RA\r", "15000000\n"},
-        {"F 14230000", "F14.23000 \r", "RPRT 0\n"},
+        {"F 14230000", "F14.23000 \rRA\r", "RPRT 0\n"},
         {"f", "RA\r", "14230000\n"},
         {"+f", "RA\r", "get_freq:\nFrequency: 14230000\nRPRT 0\n"},
-        {"M USB 2400", "M1\rW2\r", "RPRT 0\n"},
+        {"M USB 2400", "M1\rW2\rRA\r", "RPRT 0\n"},
         {"m", "RA\r", "USB\n2300\n"},
-        {"M CW 500", "M4\rW0\r", "RPRT 0\n"},
+        {"M CW 500", "M4\rW0\rRA\r", "RPRT 0\n"},
         {";m", "RA\r", "get_mode:;Mode: CW;Passband: 500;RPRT 0\n"},
         {"v", "RA\r", "VFOA\n"},
-        {"V VFOB", "RA\rVB\r", "RPRT 0\n"},
+        {"V VFOB", "RA\rVB\rRA\r", "RPRT 0\n"},
         {"v", "RA\r", "VFOB\n"},
-        {"L ATT 10", "G-\r", "RPRT 0\n"},
+        {"L ATT 10", "G-\rRA\r", "RPRT 0\n"},
         {"l ATT", "RA\r", "10\n"},
         {"L PREAMP 0", "RA\r", "RPRT 0\n"},  // the preamp is not on: nothing to switch
         {"l ATT", "RA\r", "10\n"},
-        {"L AGC 2", "AF\r", "RPRT 0\n"},
+        {"L AGC 2", "AF\rRA\r", "RPRT 0\n"},
         {"l AGC", "RA\r", "2\n"},
         {"l STRENGTH", "RA\r", "-54\n"},
-        {"U NB 1", "BN\r", "RPRT 0\n"},
+        {"U NB 1", "BN\rRA\r", "RPRT 0\n"},
         {"u NB", "RA\r", "1\n"},
-        {"U MN 1", "NO\r", "RPRT 0\n"},
+        {"U MN 1", "NO\rRA\r", "RPRT 0\n"},
         {"u MN", "RA\r", "1\n"},
-        {"E 5", "C05\r", "RPRT 0\n"},
+        {"E 5", "C05\rRA\r", "RPRT 0\n"},
         {"e", "RA\r", "5\n"},
         {"v", "RA\r", "MEM\n"},
-        {"V VFOA", "RA\rF\rVA\r", "RPRT 0\n"},
+        {"V VFOA", "RA\rF\rVA\rRA\r", "RPRT 0\n"},
         {"v", "RA\r", "VFOA\n"},
         {"\\get_powerstat", "RA\r", "1\n"},
-        {"\\set_powerstat 0", "PF\r", "RPRT 0\n"},
-        {"\\get_powerstat", "RA\r", "0\n"},  // no record within the second: off
-        {"f", "RA\r", "RPRT -5\n"},
-        {"\\set_powerstat 1", "PO\r", "RPRT 0\n"},
+        {"\\set_powerstat 0", "PF\rRA\r", "RPRT 0\n"},
+        // No record within the second: off.  A request unanswered for 200 ms
+        // counts as lost and is asked again.
+        {"\\get_powerstat", "RA\rRA\rRA\rRA\rRA\r", "0\n"},
+        {"f", "RA\rRA\rRA\rRA\rRA\r", "RPRT -5\n"},
+        {"\\set_powerstat 1", "PO\rRA\r", "RPRT 0\n"},
         {"\\get_powerstat", "RA\r", "1\n"},
         {"T 1", "", "RPRT -11\n"},
         {"K", "", "RPRT -4\n"},
@@ -145,8 +149,11 @@ TEST_F(RigctlServer, TwoClientsShareOneRecordRequest) {
     b.put("E 42\n");
     EXPECT_EQ(answer(a, 1), "RPRT 0\n");
     EXPECT_EQ(answer(b, 1), "RPRT 0\n");
-    until_received(17);
-    const std::string got = sim().received();
+    until_received(20);
+    settle();
+    std::string got = sim().received();
+    EXPECT_TRUE(got.ends_with("RA\r")) << got;  // the panel is shown what they did
+    for (std::size_t p; (p = got.find("RA\r")) != std::string::npos;) got.erase(p, 3);
     EXPECT_TRUE(got == "F07.10000 \rC42\r" || got == "C42\rF07.10000 \r") << got;
 }
 
@@ -188,8 +195,8 @@ TEST_F(RigctlServer, WaitsForThePanelsCommandToEnd) {
     EXPECT_EQ(sim().received(), "C");
     r8::send(r8::Command{"07\r"});  // the rest of the panel's command
     EXPECT_EQ(answer(c, 1), "RPRT 0\n");
-    until_received(15);
-    EXPECT_EQ(sim().received(), "C07\rF14.23000 \r");
+    until_received(18);
+    EXPECT_EQ(sim().received(), "C07\rF14.23000 \rRA\r");
 
     // A panel command that never ends: nothing goes out, and the answer says so.
     sim().clear_received();
