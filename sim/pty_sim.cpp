@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "pump/pump.h"
@@ -16,26 +17,36 @@
 namespace r8sim {
 namespace {
 
-constexpr unsigned kCharsPerSecond = 960;   // 9600 bit/s, 7 data bits, parity, 1 stop bit
-constexpr std::int64_t kBurstChars = 16;    // a UART FIFO's worth
-constexpr std::int64_t kWakeChars = 4;
+constexpr std::int64_t kCharsPerSecond = 960;   // 9600 bit/s, 7 data bits, parity, 1 stop bit
+constexpr std::int64_t kSlotUs = 1'000'000 / kCharsPerSecond;  // 1041 us, for lateness only
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr std::size_t kMaxBacklog = 4096;   // answers waiting: stop reading (the line stalls)
+constexpr std::size_t kTraceChars = 64;     // the longest trace line
 constexpr const char* kPacedEnv = "KORVANE_COM_PACED";
 
-// A budget of characters that refills at the line's rate (thousandths).
-struct Pace {
-    std::int64_t credit = kBurstChars * 1000;
-    std::int64_t at_ms = 0;
-    std::size_t available(std::int64_t now) {
-        if (now > at_ms) credit = std::min(credit + (now - at_ms) * kCharsPerSecond, kBurstChars * 1000);
-        at_ms = now;
-        return static_cast<std::size_t>(std::max<std::int64_t>(credit / 1000, 0));
+// The character slots of one direction of a paced line: one character
+// every 1/960 s, counted from an anchor so that the rate is exact however
+// the microseconds round.  A character that waited for its slot keeps the
+// count going; one that finds the line idle starts a new count at once.
+struct LineClock {
+    std::int64_t anchor_us = 0;
+    std::int64_t count = 0;  // slots since the anchor
+
+    std::int64_t next_us() const { return anchor_us + (count * 1'000'000 + kCharsPerSecond - 1) / kCharsPerSecond; }
+    // Work for the line at now: after an idle spell it may go at once,
+    // else it waits for the slot after the last character.
+    void start(std::int64_t now) {
+        if (now > next_us()) restart(now);
     }
-    void spend(std::size_t n) { credit -= static_cast<std::int64_t>(n) * 1000; }
-    // Until a few characters' credit has built up (fewer wake-ups).
-    std::int64_t ms_to_next(std::size_t wanted) const {
-        const std::int64_t need = std::min<std::int64_t>(kWakeChars, static_cast<std::int64_t>(wanted)) * 1000;
-        return std::max<std::int64_t>((need - credit + kCharsPerSecond - 1) / kCharsPerSecond, 1);
+    // A character went at now in its slot.  A pump that woke more than a
+    // slot late starts a new count rather than catching up in a burst.
+    void went(std::int64_t now) {
+        if (now - next_us() >= kSlotUs) restart(now);
+        ++count;
+    }
+    void restart(std::int64_t now) {
+        anchor_us = now;
+        count = 0;
     }
 };
 
@@ -73,15 +84,20 @@ struct PtySim::Impl {
     std::string received;
     std::string out;
     pump::WatchId watch = 0;
-    pump::WatchId timer = 0;
+    pump::WatchId ticker = 0;
     std::int64_t start_ms = 0;
-    Pace read_pace, write_pace;
+    // Paced: a character each way per slot.  The pump wakes for the next
+    // slot (a ticker); the descriptor is watched only while a slot is due
+    // and the line cannot go on (nothing has come, the program's side is full).
+    LineClock in_clock, out_clock;
+    bool in_idle = true;
+    bool out_blocked = false;
     bool env_set = false;
     std::optional<std::string> old_env;
-    // Received bytes are traced a command line at a time (up to CR, or
-    // until an answer goes out), stamped with the time of the first.
-    std::string trace_in;
-    std::int64_t trace_in_ms = 0;
+    // Bytes are traced a line at a time each way (received: up to CR; sent:
+    // until the answers stop), stamped with the time of the first.
+    std::string trace_in, trace_out;
+    std::int64_t trace_in_ms = 0, trace_out_ms = 0;
     int trace_errno = 0;
 
     std::int64_t elapsed() const { return pump::now_ms() - start_ms; }
@@ -94,80 +110,137 @@ struct PtySim::Impl {
 
     void trace_received(std::uint8_t b) {
         if (!tracing()) return;
+        flush_sent();
         if (trace_in.empty()) trace_in_ms = elapsed();
         trace_in += static_cast<char>(b);
-        if (b == '\r' || trace_in.size() >= 64) flush_trace();
+        if (b == '\r' || trace_in.size() >= kTraceChars) flush_received();
     }
 
-    void flush_trace() {
+    void trace_sent(std::string_view bytes) {
+        if (!tracing()) return;
+        flush_received();
+        if (trace_out.empty()) trace_out_ms = elapsed();
+        trace_out += bytes;
+        if (out.empty() || trace_out.size() >= kTraceChars) flush_sent();
+    }
+
+    void flush_received() {
         if (!tracing() || trace_in.empty()) return;
         trace("in ", trace_in_ms, trace_in);
         trace_in.clear();
     }
 
+    void flush_sent() {
+        if (!tracing() || trace_out.empty()) return;
+        trace("out", trace_out_ms, trace_out);
+        trace_out.clear();
+    }
+
     explicit Impl(Options o) : rx(o), opt(o) {}
 
-    void arm(std::int64_t ms) {
-        if (!timer) timer = pump::after_ms(ms, [this] { timer = 0; });
+    bool backlogged() const { return out.size() >= kMaxBacklog; }
+
+    void queue(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (out.empty()) out_clock.start(pump::now_us());
+        out.append(bytes);
     }
 
-    // Where a budget runs out, wake the pump when it has refilled (armed
-    // before the pump works out how long it may sleep).
-    void rearm() {
-        if (!opt.paced || master < 0) return;
-        may_read();
-        may_write();
+    void take(std::uint8_t b) {
+        trace_received(b);
+        received += static_cast<char>(b);
+        queue(rx.feed(b));
     }
 
-    std::size_t may_read() {
-        if (master < 0 || out.size() >= kMaxBacklog) return 0;
-        if (!opt.paced) return 4096;
-        const std::size_t n = read_pace.available(pump::now_ms());
-        if (n == 0) arm(read_pace.ms_to_next(kWakeChars));
-        return n;
-    }
-
-    std::size_t may_write() {
-        if (master < 0 || out.empty()) return 0;
-        if (!opt.paced) return out.size();
-        const std::size_t n = std::min(out.size(), write_pace.available(pump::now_ms()));
-        if (n == 0) arm(write_pace.ms_to_next(out.size()));
-        return n;
-    }
-
+    // Unpaced: everything there is, each way, whenever the pty can.
     void on_readable() {
-        std::size_t n = may_read();
-        while (n > 0) {
+        if (opt.paced) {
+            in_idle = false;
+            in_clock.start(pump::now_us());
+            take_one();
+            return;
+        }
+        while (master >= 0 && !backlogged()) {
             std::uint8_t buf[4096];
-            const ssize_t got = ::read(master, buf, std::min(n, sizeof buf));
+            const ssize_t got = ::read(master, buf, sizeof buf);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;  // nothing more now (no hang-up: we hold a slave open)
-            if (opt.paced) read_pace.spend(static_cast<std::size_t>(got));
-            for (ssize_t i = 0; i < got; ++i) {
-                trace_received(buf[i]);
-                received += static_cast<char>(buf[i]);
-                out += rx.feed(buf[i]);
-            }
-            n = may_read();
+            for (ssize_t i = 0; i < got; ++i) take(buf[i]);
         }
-        rearm();
     }
 
     void on_writable() {
-        std::size_t n = may_write();
-        while (n > 0) {
-            const ssize_t put = ::write(master, out.data(), n);
+        if (opt.paced) {
+            out_blocked = false;
+            send_one();
+            return;
+        }
+        while (master >= 0 && !out.empty()) {
+            const ssize_t put = ::write(master, out.data(), out.size());
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return;
-            if (opt.paced) write_pace.spend(static_cast<std::size_t>(put));
-            if (tracing()) {
-                flush_trace();
-                trace("out", elapsed(), std::string_view(out).substr(0, static_cast<std::size_t>(put)));
-            }
-            out.erase(0, static_cast<std::size_t>(put));
-            n = may_write();
+            const std::string sent = out.substr(0, static_cast<std::size_t>(put));
+            out.erase(0, sent.size());
+            trace_sent(sent);
         }
-        rearm();
+    }
+
+    // Paced: one character in its slot.  Says whether one was taken.
+    bool take_one() {
+        const std::int64_t now = pump::now_us();
+        if (master < 0 || in_idle || backlogged() || now < in_clock.next_us()) return false;
+        std::uint8_t b = 0;
+        ssize_t got;
+        do got = ::read(master, &b, 1);
+        while (got < 0 && errno == EINTR);
+        if (got != 1) {
+            in_idle = true;  // the program has sent nothing more: wait for it
+            return false;
+        }
+        in_clock.went(now);
+        take(b);
+        return true;
+    }
+
+    bool send_one() {
+        const std::int64_t now = pump::now_us();
+        if (master < 0 || out.empty() || out_blocked || now < out_clock.next_us()) return false;
+        ssize_t put;
+        do put = ::write(master, out.data(), 1);
+        while (put < 0 && errno == EINTR);
+        if (put != 1) {
+            out_blocked = true;  // the pty is full: wait until it takes more
+            return false;
+        }
+        out_clock.went(now);
+        const char sent = out.front();
+        out.erase(0, 1);
+        trace_sent(std::string_view(&sent, 1));
+        return true;
+    }
+
+    bool on_slot() {
+        const bool sent = send_one();
+        const bool taken = take_one();
+        return sent || taken;
+    }
+
+    std::int64_t next_slot_us() const {
+        if (master < 0) return kNever;
+        std::int64_t due = kNever;
+        if (!out.empty() && !out_blocked) due = out_clock.next_us();
+        if (!in_idle && !backlogged()) due = std::min(due, in_clock.next_us());
+        return due;
+    }
+
+    bool want_read() const {
+        if (master < 0 || backlogged()) return false;
+        return !opt.paced || in_idle;
+    }
+
+    bool want_write() const {
+        if (master < 0 || out.empty()) return false;
+        return !opt.paced || out_blocked;
     }
 
     bool open_pty() {
@@ -187,10 +260,11 @@ struct PtySim::Impl {
     }
 
     void close_fds() {
-        flush_trace();
+        flush_received();
+        flush_sent();
         if (watch) pump::unwatch(watch);
-        if (timer) pump::cancel(timer);
-        watch = timer = 0;
+        if (ticker) pump::unwatch(ticker);
+        watch = ticker = 0;
         if (master >= 0) ::close(master);
         if (slave >= 0) ::close(slave);
         master = slave = -1;
@@ -204,7 +278,6 @@ PtySim::PtySim(Options o) : impl_(std::make_unique<Impl>(o)) {
         return;
     }
     s.start_ms = pump::now_ms();
-    s.read_pace.at_ms = s.write_pace.at_ms = s.start_ms;
     if (o.paced) {  // the kit in this process then sends at the line's pace too
         if (const char* old = std::getenv(kPacedEnv)) s.old_env = old;
         setenv(kPacedEnv, "1", 1);
@@ -213,12 +286,23 @@ PtySim::PtySim(Options o) : impl_(std::make_unique<Impl>(o)) {
     Impl* p = impl_.get();
     s.watch = pump::watch(pump::FdWatch{
         .fd = s.master,
-        .want_read = [p] { return p->may_read() > 0; },
-        .want_write = [p] { return p->may_write() > 0; },
+        .want_read = [p] { return p->want_read(); },
+        .want_write = [p] { return p->want_write(); },
         .on_readable = [p] { p->on_readable(); },
         .on_writable = [p] { p->on_writable(); },
         .on_error = [p] { p->close_fds(); },
     });
+    if (o.paced) {
+        s.ticker = pump::add_ticker(pump::Ticker{
+            .update = [p] { return p->on_slot(); },
+            .next_due_us = [p] { return p->next_slot_us(); },
+            // Slots counted on the old clock mean nothing on the new one.
+            .resync = [p] {
+                p->in_clock.restart(pump::now_us());
+                p->out_clock.restart(pump::now_us());
+            },
+        });
+    }
 }
 
 PtySim::~PtySim() {
@@ -240,10 +324,7 @@ std::size_t PtySim::unread() const {
     if (impl_->master < 0 || ioctl(impl_->master, FIONREAD, &n) != 0 || n < 0) return 0;
     return static_cast<std::size_t>(n);
 }
-void PtySim::inject(std::string_view bytes) {
-    impl_->out.append(bytes);
-    impl_->rearm();
-}
+void PtySim::inject(std::string_view bytes) { impl_->queue(bytes); }
 void PtySim::hang_up() { impl_->close_fds(); }
 int PtySim::trace_error() const { return impl_->trace_errno; }
 

@@ -1,6 +1,10 @@
 // The simulator on a pty against the real serial kit, in one process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pump/pump.h"
 #include "serial/cport.h"
@@ -199,6 +204,163 @@ TEST_F(SimLink, PacedAnswerTakesItsTime) {
     EXPECT_LE(early, 130u);
     pump::sleep_ms(300);
     EXPECT_EQ(ComLenRx(), 250u);
+}
+
+// The program's side of the line without the serial kit: every byte the
+// simulator sends, with the (virtual) time the pump saw it come.
+class LineWatcher {
+ public:
+    struct Byte {
+        std::int64_t us;
+        char c;
+    };
+    explicit LineWatcher(const r8sim::PtySim& sim) {
+        fd_ = ::open(sim.device_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios t{};
+        if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(fd_, TCSANOW, &t);
+        }
+        watch_ = pump::watch(pump::FdWatch{.fd = fd_,
+                                           .want_read = nullptr,
+                                           .want_write = nullptr,
+                                           .on_readable = [this] { take(); },
+                                           .on_writable = nullptr,
+                                           .on_error = nullptr});
+    }
+    ~LineWatcher() {
+        pump::unwatch(watch_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LineWatcher(const LineWatcher&) = delete;
+    LineWatcher& operator=(const LineWatcher&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    void send(std::string_view bytes) {
+        ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    const std::vector<Byte>& bytes() const { return got_; }
+    std::string text() const {
+        std::string t;
+        for (const Byte& b : got_) t += b.c;
+        return t;
+    }
+    // Called with the count of bytes so far, after each read.
+    std::function<void(std::size_t)> on_byte;
+
+ private:
+    void take() {
+        char buf[64];
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                got_.push_back({pump::now_us(), buf[i]});
+                if (on_byte) on_byte(got_.size());
+            }
+        }
+    }
+    int fd_ = -1;
+    pump::WatchId watch_ = 0;
+    std::vector<Byte> got_;
+};
+
+// Microseconds of k character slots at 960 a second.
+std::int64_t slots_us(std::int64_t k) { return (k * 1'000'000 + 959) / 960; }
+
+class PacedLine : public ::testing::Test {
+ protected:
+    void SetUp() override { pump::use_virtual_clock(0); }
+    void TearDown() override { pump::use_real_clock(); }
+};
+
+// Every byte of an answer goes one slot after the one before: no burst
+// at the start, no gap anywhere.
+TEST_F(PacedLine, EveryAnswerByteOneSlotAfterThePrevious) {
+    r8sim::PtySim sim({.paced = true});
+    ASSERT_TRUE(sim.ok());
+    LineWatcher line(sim);
+    ASSERT_TRUE(line.ok());
+    const std::int64_t sent_us = pump::now_us();
+    line.send("RA\r");
+    pump::sleep_ms(100);
+    ASSERT_EQ(line.text(), " 00 302<8  15.00000 mHz\r\n");
+    const auto& b = line.bytes();
+    EXPECT_EQ(b.front().us - sent_us, slots_us(2)) << "the answer starts as its CR is taken, in the third slot";
+    for (std::size_t i = 1; i < b.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(b[i].us - b[i - 1].us, slots_us(1) - 1);
+        EXPECT_LE(b[i].us - b[i - 1].us, slots_us(1));
+    }
+    EXPECT_EQ(b.back().us - b.front().us, slots_us(24));
+}
+
+// The received side: the simulator takes what the program wrote at once
+// a character per slot.
+TEST_F(PacedLine, TakesWhatTheProgramSentOneCharacterPerSlot) {
+    r8sim::PtySim sim({.acks = false, .paced = true});
+    ASSERT_TRUE(sim.ok());
+    LineWatcher line(sim);
+    const std::string commands = "M1\rM2\rW1\rAF\rBN\rVB\rA2\rNO\rSO\rM4\r";
+    line.send(commands);
+    std::vector<std::int64_t> taken_us;
+    std::int64_t start_us = -1;
+    const std::int64_t end = pump::now_us() + 100'000;
+    while (pump::now_us() < end && taken_us.size() < commands.size()) {
+        pump::wait(1);
+        while (taken_us.size() < sim.received().size()) {
+            if (start_us < 0) start_us = pump::now_us();
+            taken_us.push_back(pump::now_us());
+        }
+    }
+    ASSERT_EQ(sim.received(), commands);
+    for (std::size_t i = 0; i < taken_us.size(); ++i)
+        EXPECT_EQ(taken_us[i] - start_us, slots_us(static_cast<std::int64_t>(i))) << i;
+    EXPECT_EQ(sim.receiver().setup().mode, r8sim::Mode::cw);
+}
+
+// A command that arrives while the previous answer is going out (or just
+// as it ends) is answered straight after it: the next byte one slot after
+// the last, or as soon as the command's CR is taken, never held.
+TEST_F(PacedLine, CommandDuringAnAnswerIsAnsweredRightAfterIt) {
+    struct Case {
+        const char* name;
+        std::size_t sent_after;  // bytes of the first answer seen when the second RA goes
+    };
+    const Case cases[] = {
+        {"after the first byte", 1},
+        {"in the middle", 12},
+        {"its CR is taken with the last byte", 23},
+        {"its CR is taken in the slot after the last byte", 24},
+        {"just after the answer ended", 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r8sim::PtySim sim({.paced = true});
+        ASSERT_TRUE(sim.ok());
+        LineWatcher line(sim);
+        std::int64_t second_us = -1;
+        line.on_byte = [&](std::size_t n) {
+            if (n == c.sent_after) {
+                second_us = pump::now_us();
+                line.send("RA\r");
+            }
+        };
+        line.send("RA\r");
+        pump::sleep_ms(200);
+        ASSERT_EQ(line.bytes().size(), 50u);
+        ASSERT_GE(second_us, 0);
+        const auto& b = line.bytes();
+        // Its CR is taken two slots after its first byte.
+        const std::int64_t cr_us = second_us + slots_us(2);
+        const std::int64_t start = std::max(b[24].us + slots_us(1) - 1, cr_us);
+        EXPECT_GE(b[25].us, start);
+        EXPECT_LE(b[25].us, std::max(b[24].us + slots_us(1), cr_us));
+        for (std::size_t i = 1; i < b.size(); ++i)
+            if (i != 25) {
+                EXPECT_LE(b[i].us - b[i - 1].us, slots_us(1)) << i;
+            }
+        for (std::size_t i = 1; i < b.size(); ++i) EXPECT_GE(b[i].us - b[i - 1].us, slots_us(1) - 1) << i;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,20 @@ std::string read_until(int fd, const std::string& end) {
     return got;
 }
 
+// Reads n bytes from fd (fewer when 2 s pass without a byte).
+std::string read_count(int fd, std::size_t n) {
+    std::string got;
+    while (got.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0) break;
+        char buf[256];
+        const ssize_t r = ::read(fd, buf, std::min(sizeof buf, n - got.size()));
+        if (r <= 0) break;
+        got.append(buf, static_cast<std::size_t>(r));
+    }
+    return got;
+}
+
 TEST(R8simProgram, ScriptSendsRaAndReadsTheTwentyFiveCharacterAnswer) {
     const Outcome r = r8sim(R"(-- sh -c 'exec 3<>"$KORVANE_COM1"; printf "RA\r" >&3; head -c 25 <&3')");
     EXPECT_EQ(r.status, 0);
@@ -141,6 +156,32 @@ TEST(R8simProgram, PacedSimulatorTakesWhatIsStillOnTheLineBeforeSaving) {
     const std::string saved = read_file(file);
     EXPECT_NE(saved.find("42 15.00000 M2 "), std::string::npos) << saved;
     std::remove(file.c_str());
+}
+
+// A status request sent as the previous answer ends is answered at once,
+// not held until the program sends something more.
+TEST(R8simProgram, PacedCommandAsAnAnswerEndsIsAnsweredWithoutMoreInput) {
+    const std::string link = temp_path("r8sim_paced_link");
+    unlink(link.c_str());
+    const pid_t pid = spawn_r8sim({"--paced", "--link", link});
+    struct stat st {};
+    ASSERT_TRUE(wait_for([&] { return lstat(link.c_str(), &st) == 0; }));
+    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const std::string record = " 00 302<8  15.00000 mHz\r\n";
+    for (std::size_t before_end : {3u, 2u, 1u, 0u}) {  // bytes of the answer still to come
+        SCOPED_TRACE(before_end);
+        ASSERT_EQ(::write(fd, "RA\r", 3), 3);
+        std::string got = read_count(fd, record.size() - before_end);
+        ASSERT_EQ(::write(fd, "RA\r", 3), 3);
+        got += read_count(fd, before_end + record.size());
+        EXPECT_EQ(got, record + record);
+    }
+    ::close(fd);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(R8simProgram, NoAckAndTraceOptions) {
