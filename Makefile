@@ -1,14 +1,19 @@
 # The user's entry point.  `make` builds, `make run` starts the panel
 # against the built-in simulated receiver, `make test` builds and runs every
-# test.  Both make sure first that the machine has what they need (see
+# test, `make install` / `make uninstall` put the programs and their manual
+# pages in place and take them away, `make package` builds the Debian
+# package.  All but uninstall make sure first that the machine has what they need (see
 # scripts/deps.list): installed when run as root, otherwise named.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS ?= 3000
+PREFIX ?= /usr/local
+DESTDIR ?=
+INSTALLED := rxpanel chanload r8sim
 
-.PHONY: all configure deps-run deps-test test run bench fuzz fuzz-run clean
+.PHONY: all configure deps-run deps-test deps-package test run bench fuzz fuzz-run install uninstall package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +29,9 @@ deps-run:
 
 deps-test:
 	@bash scripts/install-deps.sh run test
+
+deps-package:
+	@bash scripts/install-deps.sh run package
 
 # Builds only what it runs.
 run: deps-run configure
@@ -57,6 +65,22 @@ fuzz-run: fuzz
 	  $(FUZZ_BUILD)/bin/$$name -runs=$(FUZZ_RUNS) -max_len=4096 -max_total_time=60 -print_final_stats=0 \
 	    $$work $$seeds >$(FUZZ_BUILD)/$$name.log 2>&1 || { tail -40 $(FUZZ_BUILD)/$$name.log; exit 1; }; \
 	done
+
+# Builds only what it installs; the pages take the version at configure time.
+install: deps-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what `make install` with the same PREFIX and DESTDIR put there.
+uninstall: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	DESTDIR="$(DESTDIR)" bash scripts/uninstall $(BUILD) "$(PREFIX)"
+
+# $(BUILD)/korvane_VERSION_ARCH.deb, with the run dependencies that
+# dpkg-shlibdeps finds in the programs.
+package: deps-package configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
