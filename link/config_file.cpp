@@ -12,22 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "link/folder_file.h"
 #include "link/port_table.h"
 
 namespace r8 {
 
 namespace {
-
-constexpr int kMaxLinks = 8;  // a longer chain is taken for a loop
-
-enum class Kind { kMissing, kRegular, kOther };
-
-struct Entry {
-    Kind kind = Kind::kOther;  // of what the name leads to
-    bool link = false;         // the name itself is a symbolic link
-    bool leaves = false;       // a link leads out of the folder (or loops): not followed
-    mode_t mode = 0;           // permission bits of a regular file under the name itself
-};
 
 struct Place {
     std::string dir;   // the folder, with a trailing "/", or empty for "."
@@ -40,34 +30,7 @@ Place place_of(std::string_view path) {
     return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
-// What the name leads to, following links only while each names another
-// entry of the same folder (no "/" in the target, not "." or "..").
-Entry look(const Place& p) {
-    Entry e;
-    std::string name = p.name;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        const std::string at = p.dir + name;
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0) {
-            e.kind = errno == ENOENT ? Kind::kMissing : Kind::kOther;
-            return e;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            e.kind = S_ISREG(st.st_mode) ? Kind::kRegular : Kind::kOther;
-            if (hop == 0) e.mode = st.st_mode & 07777;
-            return e;
-        }
-        if (hop == 0) e.link = true;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
-        if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) break;
-        name.assign(target, static_cast<std::size_t>(n));
-        if (name.find('/') != std::string::npos || name == "." || name == "..") break;
-    }
-    e.kind = Kind::kOther;
-    e.leaves = true;
-    return e;
-}
+using Kind = FolderEntry::Kind;
 
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
@@ -85,8 +48,7 @@ bool write_all(int fd, const void* data, std::size_t n) {
 }  // namespace
 
 std::uint8_t read_port_index(const char* path) {
-    const Place p = place_of(path);
-    if (look(p).kind != Kind::kRegular) return 0;
+    if (look_in_folder(path).kind != Kind::kRegular) return 0;
     // Not blocking even if the name was swapped for a FIFO meanwhile; what
     // was opened must still be a regular file.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -105,7 +67,7 @@ std::uint8_t read_port_index(const char* path) {
 
 bool write_port_index(std::uint8_t index, const char* path) {
     const Place p = place_of(path);
-    const Entry e = look(p);
+    const FolderEntry e = look_in_folder(path);
     // A link is replaced, not written through, so where it leads matters
     // only in that the program never follows one out of the folder.
     if (e.link ? e.leaves : e.kind == Kind::kOther) return false;

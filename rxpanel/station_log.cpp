@@ -23,6 +23,7 @@
 #include "panel_layout.h"
 #include "link/check_status.h"
 #include "link/commands.h"
+#include "link/folder_file.h"
 #include "link/receive_queue.h"
 #include "link/status_record.h"
 #include "winlib/winlib.h"
@@ -186,13 +187,12 @@ std::string qsl_line(const char* record, const LogStamp& when, const char* memo)
 
 LogResult append_qsl_line(const char* path, std::string_view line) {
     const std::string text = std::string(line) + "\r\n";
-    // Without blocking: a FIFO in the log's place would hold the open until
-    // a reader came.  Only a regular file is a log; anything else (a FIFO,
-    // a device) is left untouched.
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    // Only a regular file is a log, never reached through a link that leads
+    // out of the folder; anything else (a FIFO, a device) is left untouched.
+    const int fd = r8::open_log_for_append(path, nullptr);
     if (fd < 0) return LogResult::kOpenFailed;
     struct stat before {};
-    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+    if (::fstat(fd, &before) != 0) {
         ::close(fd);
         return LogResult::kOpenFailed;
     }

@@ -171,6 +171,23 @@ TEST_F(LogFile, NotARegularFileIsAnOpenFailureAndGetsNothing) {
     }
 }
 
+// QSL.LOG is never written through a link that leads out of its folder;
+// a link within the folder leads to the log it names.
+TEST_F(LogFile, LinkOutOfTheFolderIsAnOpenFailureAndGetsNothing) {
+    const fs::path victim = dir_.string() + "-victim.txt";
+    std::ofstream(victim) << "victim\n";
+    fs::create_symlink("../" + victim.filename().string(), path());
+    EXPECT_EQ(append_qsl_line(path().c_str(), kLine1), LogResult::kOpenFailed);
+    EXPECT_EQ(contents(victim), "victim\n");
+    EXPECT_TRUE(fs::is_symlink(path()));
+    fs::remove(victim);
+
+    fs::remove(path());
+    fs::create_symlink("kept.log", path());
+    EXPECT_EQ(append_qsl_line(path().c_str(), kLine1), LogResult::kWritten);
+    EXPECT_EQ(contents(dir_ / "kept.log"), kLine1 + "\r\n");
+}
+
 // A file already at the size limit takes nothing more: EFBIG, reported as a
 // write failure (the program ignores SIGXFSZ, as this test does).
 TEST_F(LogFile, FileAtTheSizeLimitIsAWriteFailure) {
