@@ -96,6 +96,17 @@ class Session {
         }
         return false;
     }
+    // Milliseconds from the start to the last byte of the first frame: the
+    // last read before the output goes quiet for quiet_ms.
+    double first_frame_ms(int quiet_ms = 150, int timeout_ms = 3000) {
+        double last = -1;
+        const auto t0 = Clock::now();
+        while (ms_since(t0) < timeout_ms) {
+            if (read_some(last < 0 ? 5 : quiet_ms)) last = ms_since(started_);
+            else if (last >= 0) break;
+        }
+        return last;
+    }
     // Reads until nothing comes for quiet_ms.
     void settle(int quiet_ms = 150) {
         while (read_some(quiet_ms)) {
@@ -210,6 +221,22 @@ int main(int argc, char** argv) {
         if (s.await(clock_re, 3000, &at)) startup.add(at);
     }
     std::printf("  start-up to the clock on screen: %s (goal median < 25 ms)\n", startup.text().c_str());
+
+    // The whole first frame, beside less showing a screenful of text.
+    {
+        std::ofstream page("page.txt");
+        for (int i = 0; i < 24; ++i) page << std::string(79, char('a' + i)) << "\n";
+    }
+    Figures frame_panel, frame_alone, frame_less;
+    for (int i = 0; i < 10; ++i) {
+        frame_panel.add(Session({r8sim, "--", rxpanel}).first_frame_ms());
+        frame_alone.add(Session({rxpanel}, {"KORVANE_COM1=/dev/null"}).first_frame_ms());
+        frame_less.add(Session({"/usr/bin/less", "page.txt"}).first_frame_ms());
+    }
+    std::printf("  start-up to the full first screen, less (peer):  %s\n", frame_less.text().c_str());
+    std::printf("  start-up to the full first screen, rxpanel:      %s (goal median within 1.5x of less)\n",
+                frame_alone.text().c_str());
+    std::printf("  the same under r8sim (as make run):              %s\n", frame_panel.text().c_str());
 
     // Keys, against the peer.
     {

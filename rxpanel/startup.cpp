@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "term/presenter.h"
 #include "frame_box.h"
 #include "panel_layout.h"
 #include "link/check_status.h"
@@ -111,6 +112,7 @@ void start_panel() {
 
     Init();
     CheckStatus();
+    presenter::flush();  // the whole first frame now, not after the flush delay
 }
 
 void show_cursor() {
@@ -120,11 +122,10 @@ void show_cursor() {
         set_absolute_cursor_size(startup_cursor_shape >> 8, startup_cursor_shape & 0xFF, 0);
 }
 
+// The port kept in r8init.in1 is opened once (opening COM1 first and then
+// that one again would set the line up twice for nothing).
 void Init() {
-    std::uint8_t stored = r8::read_port_index();
-    r8::indx.com = 0;
-    r8::open_port(0, true);  // COM1 always first
-    r8::indx.com = stored;
+    r8::indx.com = r8::read_port_index();
     NewParam();
     r8::open_port(r8::indx.com, true);
 }

@@ -1,10 +1,11 @@
 // The status poll and the panel's indicators: every full record that
-// arrives is decoded once (r8::decode_status) and drawn straight onto the
+// arrives is decoded (r8::decode_status) and drawn straight onto the
 // screen.  Screen positions.
 #include "status_poll.h"
 
 #include <cstring>
 #include "network_port.h"
+#include "on_air.h"
 #include "panel_marks.h"
 #include "link/check_status.h"
 #include "link/receive_queue.h"
@@ -76,6 +77,7 @@ void getinfo(const char* record) {
     draw(slots::kBandwidth, r.bandwidth);
     draw(slots::kVfo, r.vfo);
     draw(slots::kSynchro, r.synchro);
+    draw_on_air(r);
 }
 
 void reset_scrn() {

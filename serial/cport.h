@@ -1,6 +1,6 @@
 // The serial-port kit: the operations both programs call, over a POSIX
 // serial device.  The receive and transmit queues are filled and drained by
-// the event pump (screen/pump.h), as the UART interrupt handler would.
+// the event pump (pump/pump.h), as the UART interrupt handler would.
 //
 // The port word selects the port by its I/O base in the low 12 bits (3F8h
 // COM1, 2F8h COM2, 3E8h COM3, 2E8h COM4); the top 4 bits (interrupt vector)

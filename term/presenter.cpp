@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -544,7 +545,9 @@ bool start_on(int in_fd, int out_fd, const char* term) {
     kbd::set_meta_alt(meta && *meta && std::strcmp(meta, "0") != 0);
     kbd::attach_terminal_input(in_fd);
     g.pass_id = pump::every_pass(on_pass);
-    draw();
+    // Nothing is drawn yet: the program paints its first frame, and the
+    // first pass shows it at once (no blank frame before it, no flush delay).
+    g.last_draw_us = pump::now_us() - kBurstWindowUs;
     return true;
 }
 
@@ -553,26 +556,54 @@ bool start() {
     return start_on(STDIN_FILENO, STDOUT_FILENO, nullptr);
 }
 
+// The terminal's own sequence for the look of a cell, for text written to
+// the normal screen after full-screen mode (taken while curses still runs).
+// Empty for the console's plain grey on black, which is left to the
+// terminal's own colours; blinking is not kept once the program has ended.
+static std::string look_sequence(const term::CellLook& l) {
+    if (l.fg == 7 && l.bg == 0 && !l.bold && !l.underline && !l.reverse) return {};
+    std::string s;
+    if (l.bold) s += cap("bold");
+    if (l.underline) s += cap("smul");
+    if (l.reverse) s += cap("rev");
+    const auto colour = [](int c) { return kCursesColour[c & 7] + (g.colours >= 16 ? (c & 8) : 0); };
+    for (const auto& [name, c] : {std::pair{"setaf", l.fg}, std::pair{"setab", l.bg}})
+        if (const std::string set = cap(name); !set.empty()) s += tiparm(set.c_str(), colour(c));
+    return s;
+}
+
 // The text of what the adapter shows, as plain lines for the normal screen:
-// trailing blanks and blank rows at the bottom left out, no colours.
+// trailing blanks and blank rows at the bottom left out; in the cells' own
+// colours when the terminal has colours and the display is not monochrome.
 static std::string last_screen_text() {
     const DisplayView v = pc_display();
+    const std::string plain_look = g.colours > 0 && !v.mono ? cap("sgr0") : std::string();
     std::vector<std::string> rows;
     for (int r = 0; r < v.rows && r < kRows; ++r) {
-        std::string line;
+        std::string line, look;
         std::size_t used = 0;
+        bool look_at_used = false;   // a look is on where the line is cut
         for (int c = 0; c < v.cols && c < kCols; ++c) {
             const std::uint8_t* p = v.cells + (r * v.cols + c) * 2;
             const term::CellLook l = term::look_of(p[0], p[1], v, g.colours);
+            const std::string cell_look = plain_look.empty() ? std::string() : look_sequence(l);
+            if (cell_look != look) {
+                line += plain_look + cell_look;
+                look = cell_look;
+            }
             const bool blank = l.glyph == U' ' || l.glyph == 0xA0;
             if (g.utf8) {
                 term::append_utf8(line, blank ? U' ' : l.glyph);
             } else {
                 line += blank ? ' ' : term::cp437_to_ascii(p[0]);
             }
-            if (!blank) used = line.size();
+            if (!blank || !cell_look.empty()) {
+                used = line.size();
+                look_at_used = !look.empty();
+            }
         }
         line.resize(used);
+        if (look_at_used) line += plain_look;
         rows.push_back(std::move(line));
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();

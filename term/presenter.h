@@ -21,12 +21,13 @@ bool start();
 // pending.
 void stop();
 // When on, stop() also writes the last screen's text to the normal screen
-// as plain lines (top to bottom, without colours), so that a program's last
-// words stay readable after it ends.  Off by default.
+// as lines (top to bottom, in the cells' colours when the terminal has
+// colours), so that a program's last words stay readable after it ends.
+// Off by default.
 void keep_last_screen(bool on);
 bool running();
 
-// Sends pending changes now (also done by the pump within 20 ms).
+// Sends pending changes now (the pump does within 10 ms of a change).
 void flush();
 
 // Bytes written to the terminal so far.

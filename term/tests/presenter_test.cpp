@@ -342,11 +342,26 @@ TEST_F(PtyTerminal, CursorFollowsTheShownPageAndHidesOnShape20h) {
     EXPECT_NE(seen().find("\x1b[?25l"), std::string::npos) << "cursor hidden";
 }
 
+// The program paints its first frame after starting the presenter: that
+// frame goes out in the first pass, with no blank frame before it holding
+// it back for the flush delay.
+TEST_F(PtyTerminal, TheFirstFrameGoesOutWholeInTheFirstPass) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(seen().find("\x1b[2J"), std::string::npos) << "nothing drawn before the program paints";
+    poke_cell(0, 0, 'K', 0x07);
+    poke_cell(79, 24, 'Z', 0x07);
+    pump::poll_once();
+    EXPECT_NE(seen().find('K'), std::string::npos);
+    EXPECT_NE(seen().find('Z'), std::string::npos);
+}
+
 TEST_F(PtyTerminal, SmallTerminalShowsANoticeThenThePictureWhenLargeEnough) {
     VirtualPc pc;
     resize(60, 20);
     poke_cell(0, 0, 'K', 0x07);
     ASSERT_TRUE(start());
+    pump::poll_once();  // the first pass draws: the notice, as the screen is too small
     EXPECT_NE(seen().find("Please make this window at least 80 x 25"), std::string::npos);
     clear_seen();
     resize(80, 25);
