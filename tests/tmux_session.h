@@ -79,6 +79,8 @@ class Session {
             .empty();
     }
     std::string pane() const { return run(tmux() + " capture-pane -p -t t 2>/dev/null"); }
+    // The same with the colours and attributes as SGR sequences.
+    std::string pane_with_looks() const { return run(tmux() + " capture-pane -e -p -t t 2>/dev/null"); }
     // Row n of the pane (0 at the top).
     std::string line(int n) const {
         const std::string p = pane();

@@ -3,8 +3,12 @@
 // Skipped where tmux is missing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "chanload/tests/log_lines.h"
@@ -91,6 +95,75 @@ TEST_F(ChanloadTerminal, FailureScreensStayReadableAfterTheEnd) {
         for (const std::string& s : c.shown) EXPECT_TRUE(t.shows(s)) << s << "\n" << t.pane();
         // The simulator saw no channel stored.
         EXPECT_EQ(tmux_test::slurp(dir() / "ch.txt").find("14.23000"), std::string::npos);
+    }
+}
+
+// The SGR parameters in force where `text` begins on its row of the pane
+// (after the row's last reset); empty when the text is not shown.
+std::set<int> look_at(const std::string& pane, const std::string& text) {
+    const std::size_t at = pane.find(text);
+    if (at == std::string::npos) return {};
+    const std::size_t row = pane.rfind('\n', at) == std::string::npos ? 0 : pane.rfind('\n', at) + 1;
+    std::set<int> on;
+    for (std::size_t i = pane.find("\x1b[", row); i < at; i = pane.find("\x1b[", i + 1)) {
+        const std::size_t end = pane.find('m', i);
+        if (end == std::string::npos || end > at) break;
+        std::stringstream params(pane.substr(i + 2, end - i - 2));
+        for (std::string p; std::getline(params, p, ';');) {
+            const int n = p.empty() ? 0 : std::atoi(p.c_str());
+            const bool fg = (n >= 30 && n <= 39) || (n >= 90 && n <= 97);
+            const bool bg = (n >= 40 && n <= 49) || (n >= 100 && n <= 107);
+            if (n == 0) on.clear();
+            // A new colour (or the default, 39 / 49) replaces the one before.
+            std::erase_if(on, [&](int k) {
+                return (fg && ((k >= 30 && k <= 37) || (k >= 90 && k <= 97))) ||
+                       (bg && ((k >= 40 && k <= 47) || (k >= 100 && k <= 107)));
+            });
+            if (n != 0 && n != 39 && n != 49) on.insert(n);
+        }
+    }
+    return on;
+}
+
+// The screen left in the terminal keeps its colours: a failure's bright
+// white on red, the verification's bright white on green; plain without
+// colours (NO_COLOR: a monochrome display).
+TEST_F(ChanloadTerminal, LastScreenKeepsItsColoursAfterTheEnd) {
+    std::string bad_row = chanload_test::log_file(2, true);
+    bad_row.replace(80 + 2 + 24, 8, "14,23000");
+    struct Case {
+        const char* what;
+        std::string env;
+        std::string content;
+        const char* keys;
+        const char* text;
+        std::set<int> looks;   // SGR: 97 bright white (or 1 and 37), 41 red, 42 green background
+    };
+    const Case cases[] = {
+        {"a bad row", "", bad_row, "m . l o g Enter", "LINE 2 OF THE FILE CANNOT BE LOADED:", {97, 41}},
+        {"verified", "", chanload_test::log_file(2, true), "m . l o g Enter 0 Enter", "2 OF 2 CHANNELS VERIFIED",
+         {97, 42}},
+        {"a bad row without colours", "NO_COLOR=1 ", bad_row, "m . l o g Enter", "LINE 2 OF THE FILE CANNOT BE LOADED:",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir() / "exit.txt");
+        std::ofstream(dir() / "m.log", std::ios::binary) << c.content;
+        tmux_test::Session t(dir());
+        ASSERT_TRUE(t.start(c.env + R8SIM_PROGRAM + " -- " + CHANLOAD_PROGRAM + "; echo $? > exit.txt; sleep 10"));
+        ASSERT_TRUE(t.await("ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD:")) << t.pane();
+        t.keys(c.keys);
+        if (std::string(c.what) == "verified") {
+            ASSERT_TRUE(t.await(c.text)) << t.pane();
+            t.keys("x");
+        }
+        ASSERT_TRUE(tmux_test::wait_for([&] { return !tmux_test::slurp(dir() / "exit.txt").empty(); })) << t.pane();
+        const std::string pane = t.pane_with_looks();
+        std::set<int> looks = look_at(pane, c.text);
+        // A bright colour on eight colours is the colour and bold.
+        if (looks.contains(1) && looks.contains(37)) looks = {97, *std::prev(looks.end())};
+        EXPECT_EQ(looks, c.looks) << pane;
     }
 }
 
