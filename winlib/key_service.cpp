@@ -6,8 +6,6 @@
 
 namespace winlib {
 
-int enhanced_kbd_found = 0;
-
 namespace {
 
 constexpr int kNoKeyWord = 0xFFFF;  // a key word of 0 (Ctrl+Break) as reported
@@ -30,7 +28,6 @@ int bios_kbd(int fn) {
 }
 
 int bios_key(int fn) {
-    if (enhanced_kbd_found && fn <= 2) fn += 0x10;
     const int r = bios_kbd(fn);
     // A waiting key word of 0 is taken out of the buffer, so it cannot
     // stay there and be peeked at for ever.
@@ -54,7 +51,7 @@ int inkey() {
     return bios_key(0);
 }
 
-int return_keyinfo() { return bios_kbd(enhanced_kbd_found ? 0x10 : 0x00); }
+int return_keyinfo() { return bios_kbd(0x00); }
 
 int get_key(int* scan, int* ch) {
     const int word = return_keyinfo();

@@ -7,8 +7,6 @@
 
 namespace winlib {
 
-extern int enhanced_kbd_found;      // use 10h-12h; nothing sets it
-
 int bios_kbd(int fn);
 int bios_key(int fn);
 int kbd_state_(int fn, int mask);

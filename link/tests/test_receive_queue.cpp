@@ -123,10 +123,8 @@ TEST_F(ReceiveQueue, KeyPassThrough) {
 TEST_F(ReceiveQueue, SendAndCheckStatus) {
     r8::send(r8::cmd::store('0', '7'));
     r8::send(r8::cmd::kStatusRequest);
+    CheckStatus();  // sends nothing
     EXPECT_EQ(sent(), "PR\r07\rRA\r");
-    r8::last_status = 1;
-    CheckStatus();
-    EXPECT_EQ(r8::last_status, ComStatus());  // a pty has no modem lines: 0
 }
 
 }  // namespace

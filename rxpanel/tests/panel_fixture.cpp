@@ -165,7 +165,6 @@ void PanelTest::SetUp() {
     BIOS = 0;
     kbd::clear_keys();
     r8::indx.com = 0;
-    r8::last_status = 1;
     r8::rx_flush();
     std::memset(in_dat, ' ', sizeof in_dat - 1);
     in_dat[sizeof in_dat - 1] = '\0';

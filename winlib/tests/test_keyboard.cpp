@@ -9,24 +9,20 @@ namespace {
 class KeyboardTest : public PcTest {};
 
 TEST_F(KeyboardTest, ReadingAndPeekingKeyWords) {
-    for (int enhanced : {0, 1}) {
-        SCOPED_TRACE(enhanced);
-        start(DisplayProfile::kVga);
-        enhanced_kbd_found = enhanced;
-        EXPECT_EQ(bios_key(1), 0);
-        EXPECT_EQ(key_ready(), 0);
-        kbd::push_key(kbd::kEnter);
-        kbd::push_key(kbd::kF1);
-        EXPECT_EQ(bios_key(1), kbd::kEnter);
-        EXPECT_EQ(key_ready(), 1);
-        EXPECT_EQ(bios_key(0), kbd::kEnter);
-        int scan = 0, ch = -1;
-        EXPECT_EQ(get_key(&scan, &ch), kbd::kF1);
-        EXPECT_EQ(scan, 0x3B);
-        EXPECT_EQ(ch, 0);
-        kbd::push_key(kbd::kEsc);
-        EXPECT_EQ(return_keyinfo(), kbd::kEsc);
-    }
+    start(DisplayProfile::kVga);
+    EXPECT_EQ(bios_key(1), 0);
+    EXPECT_EQ(key_ready(), 0);
+    kbd::push_key(kbd::kEnter);
+    kbd::push_key(kbd::kF1);
+    EXPECT_EQ(bios_key(1), kbd::kEnter);
+    EXPECT_EQ(key_ready(), 1);
+    EXPECT_EQ(bios_key(0), kbd::kEnter);
+    int scan = 0, ch = -1;
+    EXPECT_EQ(get_key(&scan, &ch), kbd::kF1);
+    EXPECT_EQ(scan, 0x3B);
+    EXPECT_EQ(ch, 0);
+    kbd::push_key(kbd::kEsc);
+    EXPECT_EQ(return_keyinfo(), kbd::kEsc);
 }
 
 TEST_F(KeyboardTest, AKeyWordOfZeroIsNeverReturned) {

@@ -42,7 +42,6 @@ inline void reset_library() {
     for (auto& slot : winlib::a_isrs) slot = nullptr;
     winlib::old_int1C = nullptr;
     winlib::p_clock = nullptr;
-    winlib::enhanced_kbd_found = 0;
     winlib::light = 0;
 }
 
