@@ -11,6 +11,7 @@
 
 #include "panel_layout.h"
 #include "startup.h"
+#include "term/cp437.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -78,6 +79,12 @@ bool read_file(const std::string& path, std::string* text, std::string* why) {
 
 std::string on_air_station() { return state().station; }
 
+std::string on_air_info() {
+    std::string s = state().station;
+    for (char& c : s) c = term::cp437_to_ascii(static_cast<std::uint8_t>(c));
+    return s;
+}
+
 bool load_schedule(const std::string& path, std::string* why) {
     std::string text, reason;
     if (!read_file(path, &text, &reason)) {
@@ -99,6 +106,8 @@ void use_schedule(Schedule s) {
     st.loaded = !s.rows.empty();
     st.schedule = std::move(s);
     st.station.clear();
+    st.shown.clear();
+    st.drawn = false;
 }
 
 void drop_schedule() {

@@ -23,6 +23,10 @@ inline constexpr int kOnAirTextWidth = 66;  // window columns 11-76 after "ON AI
 // in the panel's code page; "" when none matches or no schedule is loaded.
 std::string on_air_station();
 
+// The same name in plain ASCII, for the control port's "\get_info" (a
+// letter of the code page keeps its plain letter).
+std::string on_air_info();
+
 // Reads the schedule file; false, with the reason in *why, when it cannot be
 // read or holds no schedule row.  Replaces a schedule loaded before.
 [[nodiscard]] bool load_schedule(const std::string& path, std::string* why);

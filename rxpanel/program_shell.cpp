@@ -8,8 +8,10 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "pc/console.h"
@@ -18,10 +20,12 @@
 #include "serial/cport.h"
 #include "channel_store.h"
 #include "closing_screen.h"
+#include "command_line.h"
 #include "freq_entry.h"
 #include "help_screen.h"
 #include "memory_mode.h"
 #include "network_port.h"
+#include "on_air.h"
 #include "net/listener.h"
 #include "panel_layout.h"
 #include "port_switch.h"
@@ -105,7 +109,7 @@ Handler find(const std::array<KeyBinding, N>& table, int key) {
     return nullptr;
 }
 
-void print_usage(std::FILE* to) { std::fputs("usage: rxpanel [--listen[=ADDRESS:PORT]] | --help | --version\n", to); }
+void print_usage(std::FILE* to) { std::fprintf(to, "%s\n", kUsageLine); }
 
 }  // namespace
 
@@ -150,6 +154,7 @@ void Uninit() {
 
 int run_panel() {
     start_panel();
+    show_schedule_note();
     while (key_command()) {
     }
     return 0;
@@ -161,28 +166,39 @@ int rxpanel_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }
-    std::optional<net::ListenAddress> listen;
-    if (argc == 2 && (listen = listen_argument(argv[1]))) {
-        // the control port for other programs; nothing else to read
-    } else if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-            std::printf(
-                "rxpanel: full-screen control panel for a Drake R8 receiver on COM1-COM4.\n"
-                "Keys: R M W G P B V A N Y open the setting menus, S toggles the step, F enters a\n"
-                "frequency, ALT-M memory mode, ALT-L stores a channel, ALT-D logs to QSL.LOG,\n"
-                "ALT-C next port, ALT-S suspend, F1 help, ALT-X exit.\n"
-                "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
-                "kept in r8init.in1 in the current directory.\n"
-                "--listen[=ADDRESS:PORT] also answers rig-control programs (Hamlib's rigctld\n"
-                "protocol, \"NET rigctl\") on 127.0.0.1:4532 or the address given.\n");
-            return 0;
-        }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::printf("rxpanel (KORVANE) %s\n", KORVANE_VERSION);
-            return 0;
-        }
+    const CommandLine cl = parse_command_line(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                                              std::getenv("KORVANE_SCHEDULE"));
+    if (!cl.ok) {
+        if (!cl.error.empty()) std::fprintf(stderr, "%s\n", cl.error.c_str());
         print_usage(stderr);
         return 2;
+    }
+    if (cl.options.action == PanelAction::kHelp) {
+        std::printf(
+            "rxpanel: full-screen control panel for a Drake R8 receiver on COM1-COM4.\n"
+            "Keys: R M W G P B V A N Y open the setting menus, S toggles the step, F enters a\n"
+            "frequency, ALT-M memory mode, ALT-L stores a channel, ALT-D logs to QSL.LOG,\n"
+            "ALT-C next port, ALT-S suspend, F1 help, ALT-X exit.\n"
+            "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
+            "kept in r8init.in1 in the current directory.\n"
+            "--listen[=ADDRESS:PORT] also answers rig-control programs (Hamlib's rigctld\n"
+            "protocol, \"NET rigctl\") on 127.0.0.1:4532 or the address given.\n"
+            "--schedule FILE (or $KORVANE_SCHEDULE) reads a broadcast schedule\n"
+            "(kHz;Time(UTC);Days;ITU;Station;...) and shows the station on the air on\n"
+            "the tuned frequency; an empty ALT-D memo logs its name.\n");
+        return 0;
+    }
+    if (cl.options.action == PanelAction::kVersion) {
+        std::printf("rxpanel (KORVANE) %s\n", KORVANE_VERSION);
+        return 0;
+    }
+    const std::optional<net::ListenAddress>& listen = cl.options.listen;
+    if (!cl.options.schedule.empty()) {
+        std::string why;
+        if (!load_schedule(cl.options.schedule, &why)) {
+            std::fprintf(stderr, "rxpanel: %s\n", why.c_str());
+            return 2;
+        }
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("rxpanel: standard input and output must be a terminal\n", stderr);

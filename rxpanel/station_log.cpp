@@ -26,6 +26,7 @@
 #include "link/folder_file.h"
 #include "link/receive_queue.h"
 #include "link/status_record.h"
+#include "on_air.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -214,7 +215,9 @@ void getfileinfo(const char* record) {
     get_date(&d);
     get_time(&t);
     const LogStamp when{d.year, d.month, d.day, t.hour, t.minute, t.second};
-    switch (append_qsl_line(kQslLog, qsl_line(record, when, notes))) {
+    // An empty memo takes the name of the station on the air.
+    const std::string memo = on_air_memo(notes, record, kMemoLength);
+    switch (append_qsl_line(kQslLog, qsl_line(record, when, memo.c_str()))) {
         case LogResult::kWritten: break;
         case LogResult::kOpenFailed: report_log_failure(kOpenFailedText); break;
         case LogResult::kWriteFailed: report_log_failure(kWriteFailedText); break;
