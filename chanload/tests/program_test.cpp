@@ -93,6 +93,23 @@ TEST_F(ChanloadProgram, FailureScreensEndWithOne) {
     EXPECT_EQ(run(std::string(R8SIM_PROGRAM) + " --channels ch.txt -- " + CHANLOAD_PROGRAM + " < answers"), 1);
     EXPECT_NE(file("out.txt").find("Nothing was loaded\nPROGRAM ABORTED NORMALLY\n"), std::string::npos);
     EXPECT_EQ(file("ch.txt").find("00 14.23000"), std::string::npos) << file("ch.txt");
+
+    // A VFO and a mode the receiver has no command for: refused, channel 00
+    // keeps what it held.
+    write("m.log", chanload_test::log_line({.vfo = 'b', .mode = 'u'}) + "\r\n");
+    write("answers", "m.log\n0\n");
+    EXPECT_EQ(run(std::string(R8SIM_PROGRAM) + " --channels ch.txt -- " + CHANLOAD_PROGRAM + " < answers"), 1);
+    EXPECT_NE(file("out.txt").find("LINE 1 OF THE FILE CANNOT BE LOADED:\nITS VFO (COLUMN 34) \"b\" IS NONE OF A B -\n"
+                                   "NOTHING WAS SENT TO THE RECEIVER\n"),
+              std::string::npos)
+        << file("out.txt");
+    EXPECT_EQ(file("out.txt").find("VERIFIED"), std::string::npos);
+    EXPECT_EQ(file("ch.txt").find("00 14.23000"), std::string::npos) << file("ch.txt");
+
+    // No line marked: nothing to load.
+    write("m.log", chanload_test::log_file(3, false));
+    EXPECT_EQ(run(std::string(R8SIM_PROGRAM) + " -- " + CHANLOAD_PROGRAM + " < answers"), 1);
+    EXPECT_NE(file("out.txt").find("NO LINE OF THE FILE IS MARKED"), std::string::npos) << file("out.txt");
 }
 
 TEST_F(ChanloadProgram, CommandLine) {
