@@ -9,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "net/listener.h"
 #include "panel_layout.h"
 #include "startup.h"
 #include "term/cp437.h"
@@ -108,6 +109,8 @@ void use_schedule(Schedule s) {
     st.station.clear();
     st.shown.clear();
     st.drawn = false;
+    // The control port's "\get_info" answers the station on the air.
+    net::set_info_source(st.loaded ? std::function<std::string()>(on_air_info) : nullptr);
 }
 
 void drop_schedule() {
@@ -115,6 +118,7 @@ void drop_schedule() {
     auto clock = std::move(st.clock);
     st = OnAirState{};
     st.clock = std::move(clock);
+    net::set_info_source(nullptr);
 }
 
 int schedule_bad_rows() { return state().loaded ? state().bad_rows : 0; }

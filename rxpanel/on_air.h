@@ -31,8 +31,10 @@ std::string on_air_info();
 // read or holds no schedule row.  Replaces a schedule loaded before.
 [[nodiscard]] bool load_schedule(const std::string& path, std::string* why);
 // Takes a parsed schedule (the tests' way in); an empty one is no schedule.
+// With one, the control port's "\get_info" answers on_air_info().
 void use_schedule(Schedule s);
-// No schedule: the row is left alone and no station is on the air.
+// No schedule: the row is left alone, no station is on the air, and
+// "\get_info" answers an empty line.
 void drop_schedule();
 // Rows of the file that could not be read.
 int schedule_bad_rows();

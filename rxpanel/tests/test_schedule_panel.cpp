@@ -2,15 +2,22 @@
 // schedule option at start.  The lookup reads a fixed UTC time, never the
 // real clock.  Screen positions.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "net/listener.h"
+#include "rxpanel/network_port.h"
 #include "rxpanel/on_air.h"
 #include "rxpanel/tests/panel_fixture.h"
 
@@ -114,6 +121,28 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(OnAirPanel, OfRecordsArrivingTogetherTheLastNamesTheStation) {
+    load();
+    drive().key(kbd::plain('S'));
+    drive().then([this] {
+        auto& rx = sim().receiver();
+        r8sim::Setup s = rx.setup();
+        s.freq_10hz = 958000;
+        rx.set_setup(s);
+        std::string both = rx.status_record();
+        s.freq_10hz = 965000;
+        rx.set_setup(s);
+        both += rx.status_record();
+        sim().inject(both);  // one write
+    });
+    drive().then([&] {
+        EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Exterior de Espa")) << text(3, kRow, 75);
+        EXPECT_EQ(on_air_station(), "R Exterior de Espa\xA4" "a Servicio Internacional");
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 TEST_F(OnAirPanel, AMenuOverTheRowGivesItBack) {
     load();
     draw_record_at(958000);
@@ -157,6 +186,79 @@ TEST_F(OnAirPanel, UnreadRowsAreCountedOnThePromptRowAtStart) {
 TEST_F(OnAirPanel, EverythingReadNothingOnThePromptRow) {
     load();
     drive().then([&] { EXPECT_EQ(text(40, 24, 19), std::string(19, '\xC4')); });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+// A client of the control port of our own.
+struct Client {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    explicit Client(int port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~Client() {
+        if (fd >= 0) close(fd);
+    }
+    void send(const std::string& s) const { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); }
+    std::string read_now() const {
+        std::string got;
+        char buf[512];
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, std::size_t(n));
+        }
+        return got;
+    }
+};
+
+TEST_F(OnAirPanel, TheControlPortAnswersTheStationOnTheAirAlsoInAMenu) {
+    load();
+    std::string why;
+    ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
+    std::unique_ptr<Client> client;
+    draw_record_at(965000);
+    drive().then([&] {
+        client = std::make_unique<Client>(net::listener_port());
+        ASSERT_GE(client->fd, 0);
+        client->send("\\get_info\n");
+    });
+    // In plain ASCII: the name's n tilde as n.
+    drive().then([&] { EXPECT_EQ(client->read_now(), "R Exterior de Espana Servicio Internacional\n"); });
+    // Asked while the panel shows the mode menu, with a record at another
+    // frequency waiting: the answer is what the panel shows.
+    drive().key(kbd::plain('M'));
+    drive().then([&] {
+        auto& rx = sim().receiver();
+        r8sim::Setup s = rx.setup();
+        s.freq_10hz = 958000;
+        rx.set_setup(s);
+        sim().inject(rx.status_record());
+    });
+    drive().then([&] { client->send("_\n"); });
+    drive().then([&] { EXPECT_EQ(client->read_now(), "R Exterior de Espana Servicio Internacional\n"); });
+    // Back on the panel the waiting record is drawn, and answered.
+    drive().key(kbd::kEsc);
+    drive().then([&] {
+        EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Australia")) << text(3, kRow, 75);
+        client->send("_\n");
+    });
+    drive().then([&] { EXPECT_EQ(client->read_now(), "R Australia\n"); });
+    // Nothing on the air: an empty line.
+    draw_record_at(1200000);
+    drive().then([&] { client->send("\\get_info\n"); });
+    drive().then([&] {
+        EXPECT_EQ(client->read_now(), "\n");
+        client.reset();
+    });
     finish();
     EXPECT_EQ(run(), 0);
 }
@@ -215,6 +317,23 @@ TEST_F(OnAirLog, AnEmptyMemoLogsTheStationATypedOneWins) {
             ASSERT_EQ(lines[i].size(), 80u) << i;
             EXPECT_EQ(lines[i].substr(54), cases[i].memo) << i;
         }
+    });
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(OnAirLog, OverAPacedLineTheMemoIsTheStationOfTheRecordLogged) {
+    sim({.paced = true});
+    load();
+    // The panel last drew another frequency; the record logged decides.
+    draw_record_at(965000);
+    drive().then([this] { tune(958000); });
+    memo("");
+    drive().then([&] {
+        const auto lines = log_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(23, 10), "  9.58000 ");
+        EXPECT_EQ(lines[0].substr(54), "R Australia" + std::string(15, ' '));
     });
     finish();
     EXPECT_EQ(run(), 0);
