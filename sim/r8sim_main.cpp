@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,46 +24,11 @@
 #include <vector>
 
 #include "pump/pump.h"
+#include "sim/command_line.h"
 #include "sim/r8sim.h"
+#include "sim/signals_file.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: r8sim [options] -- COMMAND [ARGS...]\n"
-    "       r8sim [options] --link PATH\n"
-    "\n"
-    "Simulates a Drake R8 receiver on a pseudo-terminal.  With -- it runs\n"
-    "COMMAND with KORVANE_COM1..KORVANE_COM4 set to the simulator's terminal and\n"
-    "ends with COMMAND's exit code; with --link it makes PATH a symbolic link to\n"
-    "the terminal and runs until interrupted.  COMMAND gets SIGHUP when r8sim\n"
-    "dies.\n"
-    "\n"
-    "options:\n"
-    "  --no-ack          send no acknowledgements (LF, CR LF, CR) to commands\n"
-    "  --paced           960 characters a second each way, as a 9600 bit/s line;\n"
-    "                    sets KORVANE_COM_PACED for COMMAND, so that its serial\n"
-    "                    kit sends at the line's pace too\n"
-    "  --trace FILE      write every byte received and sent, with times, to FILE\n"
-    "  --noise P         spoil each answer with probability P (0..1)\n"
-    "  --seed N          seed of the noise (0..4294967295)\n"
-    "  --signal          a signal on every frequency (\"#\" in the status record)\n"
-    "  --channels FILE   load the 100 memory channels from FILE at start (when it\n"
-    "                    exists) and save them there at exit, after taking what\n"
-    "                    COMMAND left on the line; a line ending in \"#\" puts a\n"
-    "                    signal on that channel's frequency\n"
-    "  --help            this text\n"
-    "\n"
-    "faults, for tests (each may be given more than once):\n"
-    "  --refuse N        refuse the Nth command: a lone CR, and nothing done\n"
-    "                    (commands the receiver knows count from 1, whether or\n"
-    "                    not it is on; empty lines and garbage do not count)\n"
-    "  --bad-store NN    a store into channel NN keeps a frequency 1 kHz off\n"
-    "  --silent-recall NN  while channel NN is recalled, status requests (RA, RF,\n"
-    "                    RM, RC) go unanswered\n"
-    "\n"
-    "r8sim ends with COMMAND's exit code (128 + the signal when a signal ended\n"
-    "it), or 2 when r8sim itself fails: a bad option, no pseudo-terminal, a\n"
-    "trace or channel file that cannot be read or written.\n";
 
 // Taking what a command left on the line at its exit: the line counts as
 // empty once nothing has waited on it for kSettleMs, and the wait ends
@@ -99,108 +62,28 @@ void catch_signal(int sig) {
     sigaction(sig, &sa, nullptr);
 }
 
-struct Args {
-    r8sim::Options opt;
-    std::string trace_path;
-    std::string channels_path;
-    std::string link_path;
-    std::vector<char*> command;
-};
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A probability from 0 to 1 in plain decimal ("0.25", ".5", "1"): no
-// blanks, signs, exponents, hexadecimal, "nan" or "inf".
-bool parse_probability(const char* s, double& out) {
-    const std::string_view t = s;
-    if (t.empty() || t.find_first_not_of("0123456789.") != std::string_view::npos ||
-        t.find_first_of("0123456789") == std::string_view::npos || t.find('.') != t.rfind('.'))
+// Stations from the signals file onto the receiver; false (with the
+// message said) when the file cannot be read or a line is bad.
+bool load_signals(const std::string& path, r8sim::Receiver& rx) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t got = fd < 0 ? -1 : 0;
+    char buf[4096];
+    while (fd >= 0 && ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0) text.append(buf, static_cast<std::size_t>(got));
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (got < 0) {
+        std::fprintf(stderr, "r8sim: cannot read %s: %s\n", path.c_str(), std::strerror(err));
         return false;
-    const double d = std::strtod(s, nullptr);
-    if (!std::isfinite(d) || d < 0 || d > 1) return false;
-    out = d;
-    return true;
-}
-
-// A whole number from lo to hi in decimal digits only.
-bool parse_whole(const char* s, unsigned long lo, unsigned long hi, unsigned long& out) {
-    if (!is_digit(s[0])) return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(s, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-// Returns -1 to go on, else the exit code.
-int parse_args(int argc, char** argv, Args& a) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "r8sim: %s needs %s\n", arg.c_str(), what);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--no-ack") {
-            a.opt.acks = false;
-        } else if (arg == "--paced") {
-            a.opt.paced = true;
-        } else if (arg == "--trace") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            a.trace_path = v;
-        } else if (arg == "--channels") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            a.channels_path = v;
-        } else if (arg == "--signal") {
-            a.opt.signal = true;
-        } else if (arg == "--noise") {
-            const char* v = value("a number");
-            if (!v) return 2;
-            if (!parse_probability(v, a.opt.noise)) {
-                std::fprintf(stderr, "r8sim: --noise wants a number from 0 to 1, not %s\n", v);
-                return 2;
-            }
-        } else if (arg == "--seed" || arg == "--refuse" || arg == "--bad-store" || arg == "--silent-recall") {
-            const bool channel = arg == "--bad-store" || arg == "--silent-recall";
-            const char* v = value(channel ? "a channel number" : "a number");
-            if (!v) return 2;
-            const unsigned long lo = arg == "--refuse" ? 1 : 0;
-            const unsigned long hi = channel ? r8sim::Receiver::kChannels - 1 : UINT_MAX;
-            unsigned long n = 0;
-            if (!parse_whole(v, lo, hi, n)) {
-                std::fprintf(stderr, "r8sim: %s wants a whole number from %lu to %lu, not %s\n", arg.c_str(), lo, hi, v);
-                return 2;
-            }
-            r8sim::Faults& f = a.opt.faults;
-            if (arg == "--seed") a.opt.seed = static_cast<unsigned>(n);
-            else if (arg == "--refuse") f.refuse.push_back(static_cast<unsigned>(n));
-            else if (arg == "--bad-store") f.bad_store.push_back(static_cast<int>(n));
-            else f.silent_recall.push_back(static_cast<int>(n));
-        } else if (arg == "--link") {
-            const char* v = value("a path");
-            if (!v) return 2;
-            a.link_path = v;
-        } else if (arg == "--") {
-            for (++i; i < argc; ++i) a.command.push_back(argv[i]);
-        } else {
-            std::fprintf(stderr, "r8sim: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
     }
-    if (a.command.empty() == a.link_path.empty()) {
-        std::fprintf(stderr, "r8sim: give either -- COMMAND or --link PATH\n%s", kUsage);
-        return 2;
+    const r8sim::SignalsFile file = r8sim::parse_signals_file(text);
+    if (file.bad_line > 0) {
+        std::fprintf(stderr, "r8sim: --signals %s, line %d: %s\n", path.c_str(), file.bad_line, file.problem.c_str());
+        return false;
     }
-    a.command.push_back(nullptr);
-    return -1;
+    for (const r8sim::StationSignal& s : file.signals) rx.add_signal(s.freq_10hz, s.width_10hz);
+    return true;
 }
 
 // Makes PATH a symlink to the terminal; an old symlink there is replaced,
@@ -227,7 +110,7 @@ void remove_link(const std::string& target, const std::string& path) {
     if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) == target) unlink(path.c_str());
 }
 
-pid_t start_command(const Args& a) {
+pid_t start_command(const std::vector<std::string>& command) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -243,8 +126,11 @@ pid_t start_command(const Args& a) {
         raise(SIGHUP);
         _exit(128 + SIGHUP);
     }
-    execvp(a.command[0], a.command.data());
-    std::fprintf(stderr, "r8sim: cannot run %s: %s\n", a.command[0], std::strerror(errno));
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "r8sim: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
 }
 
@@ -270,8 +156,15 @@ void drain_line(r8sim::PtySim& sim) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Args a;
-    if (const int code = parse_args(argc, argv, a); code >= 0) return code;
+    r8sim::CommandLine a = r8sim::parse_command_line(argc, argv);
+    if (a.action == r8sim::Action::kHelp) {
+        std::fputs(r8sim::kUsageText, stdout);
+        return 0;
+    }
+    if (a.action == r8sim::Action::kRefuse) {
+        std::fputs(a.message.c_str(), stderr);
+        return 2;
+    }
 
     FILE* trace = nullptr;
     if (!a.trace_path.empty()) {
@@ -288,7 +181,7 @@ int main(int argc, char** argv) {
             std::fclose(trace);
             return 2;
         }
-        a.opt.trace = trace;
+        a.options.trace = trace;
     }
 
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -307,7 +200,7 @@ int main(int argc, char** argv) {
         catch_signal(SIGINT);
     }
 
-    r8sim::PtySim sim(a.opt);
+    r8sim::PtySim sim(a.options);
     if (!sim.ok()) {
         std::fprintf(stderr, "r8sim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
         return 2;
@@ -317,6 +210,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "r8sim: %s is not a channel file\n", a.channels_path.c_str());
         return 2;
     }
+    if (!a.signals_path.empty() && !load_signals(a.signals_path, sim.receiver())) return 2;
 
     pump::watch(pump::FdWatch{
         .fd = signal_pipe[0],
@@ -340,7 +234,7 @@ int main(int argc, char** argv) {
     } else {
         for (const char* name : {"KORVANE_COM1", "KORVANE_COM2", "KORVANE_COM3", "KORVANE_COM4"})
             setenv(name, sim.device_path().c_str(), 1);
-        const pid_t child = start_command(a);
+        const pid_t child = start_command(a.command);
         if (child < 0) {
             std::perror("r8sim: fork");
             return 2;

@@ -236,7 +236,7 @@ TEST(R8simProgram, HelpNamesEveryOption) {
     const Outcome help = r8sim("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--no-ack", "--paced", "--trace FILE", "--noise P", "--seed N", "--signal",
-                               "--channels FILE", "--refuse N", "--bad-store NN", "--silent-recall NN", "--link PATH"})
+                               "--signals FILE", "--channels FILE", "--refuse N", "--bad-store NN", "--silent-recall NN", "--link PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -247,6 +247,53 @@ TEST(R8simProgram, FaultAndSignalOptionsReachTheReceiver) {
         printf "M1\rM2\rRM\rF07.25000 \rPR\r07\rC07\rRF\rC08\rRA\rID\r" >&3; head -c 38 <&3')");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\n\r300<8\r\n\r\n\r\n\r\n\n  7.25100#mHz\r\n\r\n\nR8\r\n");
+}
+
+// Stations from a signals file: "#" in the record while tuned within half
+// a station's width, also together with the channel file's own marks.
+TEST(R8simProgram, SignalsFileGivesStationsTheirWidths) {
+    const std::string signals = temp_path("r8sim_signals");
+    const std::string channels = temp_path("r8sim_signal_channels");
+    {
+        std::ofstream out(signals);
+        out << "# two stations\n6.000\n\n9.580 10\n";
+        std::ofstream ch(channels);
+        ch << "03 07.25000 M6 #\n";
+    }
+    const Outcome r = r8sim("--signals '" + signals + "' --channels '" + channels + R"(' -- sh -c 'exec 3<>"$KORVANE_COM1";
+        for f in 0599750 0599749 0600250 0600251 0957500 0962501; do printf "F${f}\rRF\r" >&3; done;
+        printf "C03\rRF\r" >&3; timeout 10 head -c 120 <&3')");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\r\n  5.99750#mHz\r\n"
+              "\r\n  5.99749 mHz\r\n"
+              "\r\n  6.00250#mHz\r\n"
+              "\r\n  6.00251 mHz\r\n"
+              "\r\n  9.57500#mHz\r\n"
+              "\r\n  9.62501 mHz\r\n"
+              "\r\n\n  7.25000#mHz\r\n");
+    std::remove(signals.c_str());
+    std::remove(channels.c_str());
+}
+
+// A bad signals file stops r8sim before COMMAND runs, naming the line.
+TEST(R8simProgram, BadSignalsFileIsRefusedWithItsLine) {
+    const std::string signals = temp_path("r8sim_bad_signals");
+    {
+        std::ofstream out(signals);
+        out << "# 49 m\n5.905\n6.07O\n";
+    }
+    Outcome r = r8sim("--signals '" + signals + "' -- echo COMMAND 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "r8sim: --signals " + signals + ", line 3: the frequency is in MHz from 0.1 to 29.99999\n");
+    std::remove(signals.c_str());
+
+    r = r8sim("--signals /nonexistent/signals.txt -- echo COMMAND 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "r8sim: cannot read /nonexistent/signals.txt: No such file or directory\n");
+    r = r8sim("--signals /tmp -- echo COMMAND 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "r8sim: cannot read /tmp: Is a directory\n");
 }
 
 TEST(R8simProgram, TraceThatCannotBeWrittenIsAnError) {
