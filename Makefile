@@ -36,7 +36,7 @@ deps-package:
 # Builds only what it runs.
 run: deps-run configure
 	cmake --build $(BUILD) -j $(JOBS) --target r8sim rxpanel
-	$(BUILD)/bin/r8sim -- $(BUILD)/bin/rxpanel
+	$(BUILD)/bin/r8sim --signals sim/demo-signals.txt -- $(BUILD)/bin/rxpanel
 
 # A build configured while GoogleTest was missing is configured again.
 test: deps-test
