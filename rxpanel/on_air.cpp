@@ -3,6 +3,8 @@
 // window.
 #include "on_air.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,15 +138,19 @@ void set_utc_clock(std::function<UtcTime()> clock) { state().clock = std::move(c
 
 std::int32_t listening_half_width_hz(r8::Bandwidth b) {
     using r8::Bandwidth;
-    switch (b) {
-        case Bandwidth::k6: return 3000;
-        case Bandwidth::k4: return kLeastHalfWidthHz;  // 2 kHz, raised to the least
-        case Bandwidth::k2_3:
-        case Bandwidth::k1_8:
-        case Bandwidth::k0_5: return kLeastHalfWidthHz;
-        case Bandwidth::kNone: break;
-    }
-    return 3000;
+    struct Filter {
+        Bandwidth bandwidth;
+        std::int32_t hz;
+    };
+    // No bandwidth shown (FM, or none decoded): the widest filter's.
+    constexpr std::array<Filter, 6> kFilters{{
+        {Bandwidth::k6, 6000}, {Bandwidth::k4, 4000}, {Bandwidth::k2_3, 2300},
+        {Bandwidth::k1_8, 1800}, {Bandwidth::k0_5, 500}, {Bandwidth::kNone, 6000},
+    }};
+    std::int32_t hz = 6000;
+    for (const Filter& f : kFilters)
+        if (f.bandwidth == b) hz = f.hz;
+    return std::max(hz / 2, kLeastHalfWidthHz);
 }
 
 std::int32_t record_hz(const r8::StatusRecord& r) {
