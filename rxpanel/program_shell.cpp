@@ -29,6 +29,7 @@
 #include "net/listener.h"
 #include "panel_layout.h"
 #include "port_switch.h"
+#include "scan_run.h"
 #include "setting_menus.h"
 #include "startup.h"
 #include "station_log.h"
@@ -97,9 +98,9 @@ bool shutting_down = false;
 void alt_x() { shutting_down = true; }
 
 // Extended keys, by their second code.
-constexpr std::array<KeyBinding, 7> kExtendedKeys{{
+constexpr std::array<KeyBinding, 9> kExtendedKeys{{
     {31, suspend_link}, {32, log_entry}, {38, store_channel}, {45, alt_x},
-    {46, switch_port},  {50, memory_mode}, {59, help},
+    {46, switch_port},  {50, memory_mode}, {59, help}, {60, band_scan}, {61, memory_scan},
 }};
 
 template <std::size_t N>

@@ -1,0 +1,32 @@
+// The box that asks for a scan's values, one at a time, on the entry box's
+// prompt line (F2 band scan, F3 memory scan).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scan_plan.h"
+
+// A typed answer: digits, at most one point, blanks around them.
+enum class AnswerForm { kEmpty, kBad, kNumber };
+struct Answer {
+    AnswerForm form = AnswerForm::kEmpty;
+    std::int64_t value = 0;  // in units of 10^-decimals
+};
+// Reads a typed answer as a number with at most `decimals` places.
+Answer read_answer(std::string_view typed, int decimals);
+
+// The default beside a prompt: the value with `decimals` places, trailing
+// zeros and a bare point dropped unless keep_decimals; at least
+// int_digits digits before the point.
+std::string answer_text(std::int64_t value, int decimals, bool keep_decimals, int int_digits);
+
+// Asks the band scan's values (lower edge, upper edge, step, dwell, hold)
+// into plan; tuned_10hz is the default lower edge (none when the panel has
+// no record yet).  False when Esc left a prompt (or the box cannot be made):
+// nothing is to be sent.
+[[nodiscard]] bool ask_band_scan(std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan);
+// The memory scan's values: first channel, last channel, dwell, hold.
+[[nodiscard]] bool ask_memory_scan(ScanPlan& plan);

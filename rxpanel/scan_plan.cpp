@@ -1,0 +1,61 @@
+// The steps of a scan and the commands and records that belong to them.
+#include "scan_plan.h"
+
+#include <cstdio>
+
+namespace {
+
+std::uint32_t distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
+
+char digit(std::uint32_t v) { return static_cast<char>('0' + v % 10); }
+
+}  // namespace
+
+std::uint32_t scan_steps(const ScanPlan& p) {
+    const std::uint32_t step = p.kind == ScanKind::kMemory || p.step_10hz == 0 ? 1 : p.step_10hz;
+    return distance(p.first, p.last) / step + 1;
+}
+
+std::uint32_t scan_target(const ScanPlan& p, std::uint32_t i) {
+    const std::uint32_t step = p.kind == ScanKind::kMemory ? 1 : p.step_10hz;
+    return p.last >= p.first ? p.first + i * step : p.first - i * step;
+}
+
+r8::Command scan_command(const ScanPlan& p, std::uint32_t target) {
+    if (p.kind == ScanKind::kMemory) return r8::cmd::recall(digit(target / 10), digit(target));
+    char dd_ddddd[16];
+    std::snprintf(dd_ddddd, sizeof dd_ddddd, "%02u.%05u", target / 100000, target % 100000);
+    return r8::cmd::frequency(dd_ddddd);
+}
+
+bool shows_step(const ScanPlan& p, std::uint32_t target, const r8::StatusRecord& r) {
+    if (p.kind == ScanKind::kMemory)
+        return r.marker == '*' && r.channel[0] == digit(target / 10) && r.channel[1] == digit(target);
+    const auto f = record_freq_10hz(r);
+    return f && *f == target;
+}
+
+bool signal_heard(const r8::StatusRecord& r) { return r.frequency[9] == '#'; }
+
+std::optional<std::uint32_t> record_freq_10hz(const r8::StatusRecord& r) {
+    // Positions 11-18: a digit or a blank, a digit, a point, five digits.
+    const auto& t = r.frequency;
+    std::uint32_t v = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const char c = t[static_cast<std::size_t>(i)];
+        if (i == 3) {
+            if (c != '.') return std::nullopt;
+            continue;
+        }
+        if (i == 1 && c == ' ') continue;
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return v;
+}
+
+std::string mhz_text(std::uint32_t freq_10hz) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%05u", freq_10hz / 100000, freq_10hz % 100000);
+    return text;
+}
