@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "net/listener.h"
@@ -63,19 +64,17 @@ std::string hhmm(int minutes) {
 }
 
 bool read_file(const std::string& path, std::string* text, std::string* why) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"), std::fclose);
+    if (!f) {
         *why = std::strerror(errno);
         return false;
     }
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) *why = std::strerror(err);
-    return !failed;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text->append(buf, n);
+    if (std::ferror(f.get()) == 0) return true;
+    *why = std::strerror(errno);
+    return false;
 }
 
 }  // namespace
