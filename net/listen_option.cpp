@@ -1,7 +1,11 @@
 // Parsing the listen option's value.
 #include "net/listen_option.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <charconv>
+#include <string>
 
 namespace net {
 
@@ -23,6 +27,17 @@ bool all_digits(std::string_view s) {
 }
 
 }  // namespace
+
+bool is_loopback(std::string_view address) {
+    if (address.empty() || address == "localhost") return true;
+    const std::string a(address);
+    in_addr v4{};
+    if (::inet_pton(AF_INET, a.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, a.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
 
 std::optional<ListenAddress> parse_listen_option(std::string_view v) {
     ListenAddress a;

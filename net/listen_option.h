@@ -20,4 +20,9 @@ struct ListenAddress {
 // address is empty inside brackets.
 std::optional<ListenAddress> parse_listen_option(std::string_view value);
 
+// True for an address only this computer reaches: 127.0.0.0/8, ::1 (also
+// as ::ffff:127.x.x.x), "localhost", or "" (the default).  Anything else,
+// "0.0.0.0" and "::" above all, opens the port to the network.
+bool is_loopback(std::string_view address);
+
 }  // namespace net

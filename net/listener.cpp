@@ -37,6 +37,8 @@ bool listening() { return the().server.listening(); }
 
 int client_count() { return the().server.client_count(); }
 
+void set_count_watcher(std::function<void(int)> watcher) { the().server.set_count_watcher(std::move(watcher)); }
+
 int listener_port() { return the().server.port(); }
 
 const std::string& listener_error() { return the().error; }

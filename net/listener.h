@@ -17,6 +17,9 @@ void stop_listener();
 bool listening();
 // Clients connected now (for the panel's mark).
 int client_count();
+// Called with the client count whenever it changes, from inside the pump
+// (whatever dialog the panel is in); not when the listener stops.
+void set_count_watcher(std::function<void(int)> watcher);
 // The port listened on (the one asked for, or the free one port 0 got), or 0.
 int listener_port();
 // Why the last start_listener failed ("" after a success).

@@ -28,6 +28,9 @@ constexpr std::string_view kTooMany = "RPRT -14 too many clients\n";
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kBacklog = 16;
 constexpr int kAcceptRestMs = 100;
+// Records beyond the floor that may still answer the panel's requests sent
+// just before a set (a pick sends one).
+constexpr int kExpectMisses = 2;
 
 enum class Stage { kIdle, kWaitRecord, kWaitSend };
 
@@ -53,13 +56,8 @@ struct Client {
     r8::StatusRecord rec;
     bool have_rec = false;
     std::uint64_t after_seq = 0;  // wants a record newer than this
+    std::uint64_t ask_mark = 0;   // and one of our requests sent after this one will bring it
     pump::WatchId timer = 0;
-};
-
-// A status request of ours still on the line.
-struct OwnRequest {
-    std::int64_t due_ms;   // unanswered by then: lost (a record eaten, a noisy line)
-    std::uint64_t set_no;  // the set it follows
 };
 
 }  // namespace
@@ -89,15 +87,26 @@ struct RigctlServer::Impl {
     // records up to `floor_seq` (the latest then, plus our own requests then
     // on the line) never answer a get after it.  The panel's own requests
     // cannot be counted from here, so a record beyond the floor must also
-    // show what the set asked for, until `expect_until_ms` (a set the
-    // receiver did not take, or the panel undid at once).
+    // show what the set asked for, until expect_ms after the set went out
+    // and kExpectMisses records have not shown it (a set the receiver did
+    // not take, or the panel undid at once).  The receiver answers requests
+    // far slower than the line carries them (25 characters for 3), so on a
+    // busy line records come well after their requests.
     std::uint64_t floor_seq = 0;
-    std::uint64_t set_no = 0;
-    std::deque<OwnRequest> own_requests;
+    std::deque<std::int64_t> own_requests;  // ours still on the line: when each counts as lost
+    // Our requests are numbered; the latest is awaited until asked_due_ms
+    // (lost after that: a record eaten, a noisy line).  One request serves
+    // every get waiting when it goes out, so the line never carries more
+    // requests than records are wanted: a backlog of them would make every
+    // record late.
+    std::uint64_t asked = 0;
+    std::int64_t asked_due_ms = 0;
+    std::uint64_t set_mark = 0;  // our request number at the last set
     bool ask_after_set = false;  // the panel draws what a set did: ask even if no get waits
     bool expecting = false;
     Request expect_set;
     std::int64_t expect_until_ms = 0;
+    int expect_misses = 0;
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
 
@@ -340,6 +349,9 @@ struct RigctlServer::Impl {
             }
             c.stage = Stage::kWaitRecord;
             c.after_seq = std::max(t ? t->seq : 0, floor_seq);
+            // A record since the set is too old: a new request; else the one
+            // that followed the set will do.
+            c.ask_mark = t && t->seq > floor_seq && !expecting ? asked : set_mark;
             send_waiting();
             return;
         }
@@ -359,29 +371,30 @@ struct RigctlServer::Impl {
     bool current(const r8::TakenRecord& t) {
         if (t.seq <= floor_seq) return false;
         if (!expecting) return true;
-        if (record_shows(expect_set, t.status) || pump::now_ms() >= expect_until_ms) {
+        if (record_shows(expect_set, t.status) ||
+            (pump::now_ms() >= expect_until_ms && expect_misses >= kExpectMisses)) {
             expecting = false;  // records come in order: every later one is after the set too
             return true;
         }
+        ++expect_misses;
         return false;
     }
 
     // Our requests still on the line; the lost ones forgotten.
     void forget_lost() {
         const std::int64_t now = pump::now_ms();
-        std::erase_if(own_requests, [now](const OwnRequest& r) { return r.due_ms <= now; });
+        std::erase_if(own_requests, [now](std::int64_t due) { return due <= now; });
     }
 
-    // A record newer than the last set is wanted, and none of our requests
-    // since that set is still on its way.
-    bool should_ask() {
-        bool wanted = ask_after_set;
-        for (auto& [id, c] : clients) wanted = wanted || (!c->dead && c->stage == Stage::kWaitRecord);
-        if (!wanted) return false;
-        forget_lost();
-        for (const OwnRequest& r : own_requests)
-            if (r.set_no == set_no) return false;
-        return true;
+    // A record is wanted that no request of ours still awaited will bring:
+    // after a set (for the panel), or for a waiting get.
+    bool should_ask() const {
+        const bool awaited = pump::now_ms() < asked_due_ms;
+        auto unmet = [&](std::uint64_t mark) { return asked <= mark || !awaited; };
+        if (ask_after_set && unmet(set_mark)) return true;
+        for (auto& [id, c] : clients)
+            if (!c->dead && c->stage == Stage::kWaitRecord && unmet(c->ask_mark)) return true;
+        return false;
     }
 
     // A fresh record for a waiting request: plan its commands from it.
@@ -414,10 +427,11 @@ struct RigctlServer::Impl {
         forget_lost();
         const r8::TakenRecord* t = port.latest_record();
         floor_seq = (t ? t->seq : 0) + own_requests.size();
-        ++set_no;
+        set_mark = asked;
         expecting = true;
         expect_set = req;
-        expect_until_ms = pump::now_ms() + port.backlog_ms() + limits.request_lost_ms;
+        expect_until_ms = pump::now_ms() + port.backlog_ms() + limits.expect_ms;
+        expect_misses = 0;
         ask_after_set = true;
     }
 
@@ -466,7 +480,9 @@ struct RigctlServer::Impl {
             if (!should_ask()) break;
             if (!port.send(r8::cmd::kStatusRequest)) break;
             const int due = port.backlog_ms() + limits.request_lost_ms;
-            own_requests.push_back({pump::now_ms() + due, set_no});
+            ++asked;
+            asked_due_ms = pump::now_ms() + due;
+            own_requests.push_back(asked_due_ms);
             ask_after_set = false;
             // Lost, it is asked again then, within the waiting get's time.
             if (retry_timer) pump::cancel(retry_timer);
@@ -501,10 +517,7 @@ struct RigctlServer::Impl {
     // it, when it is newer than the last set.
     void on_record(const r8::TakenRecord& t) {
         if (!own_requests.empty()) own_requests.pop_front();  // the oldest answered, if it was ours
-        if (!current(t)) {
-            send_waiting();  // one asked for before the set: ask again
-            return;
-        }
+        if (!current(t)) return;  // asked for before the set: ours after it is still to come
         std::vector<int> waiting;
         for (auto& [id, c] : clients)
             if (!c->dead && c->stage == Stage::kWaitRecord && t.seq > c->after_seq) waiting.push_back(id);

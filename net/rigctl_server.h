@@ -23,6 +23,7 @@ struct ServerLimits {
     int fresh_ms = 300;                   // a record this young answers a get at once
     int answer_timeout_ms = 1000;         // no record (or no gap between commands) by then: "RPRT -5"
     int request_lost_ms = 200;            // a status request unanswered this long after it left is lost
+    int expect_ms = 500;                  // no record shows a set this long after it left: not taken
     int stall_ms = 5000;                  // a client whose socket takes none of its answers this long is closed
     int idle_ms = 60000;                  // with every place taken, a client silent this long makes room
 };

@@ -39,4 +39,19 @@ TEST(ListenOption, Forms) {
     }
 }
 
+// Which addresses keep the port on this computer.
+TEST(ListenOption, Loopback) {
+    struct Row {
+        const char* address;
+        bool loopback;
+    };
+    const Row rows[] = {
+        {"", true},           {"localhost", true},      {"127.0.0.1", true},   {"127.1.2.3", true},
+        {"::1", true},        {"::ffff:127.0.0.1", true}, {"0.0.0.0", false},  {"::", false},
+        {"192.168.1.5", false}, {"128.0.0.1", false},   {"::ffff:10.0.0.1", false}, {"fe80::1", false},
+        {"126.255.255.255", false}, {"not-an-address", false},
+    };
+    for (const Row& r : rows) EXPECT_EQ(net::is_loopback(r.address), r.loopback) << r.address;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "net/rigctl_protocol.h"
 #include "net/tests/net_fixture.h"
 
 namespace {
@@ -211,5 +212,111 @@ TEST_F(RigctlRobustness, StopClosesEveryClient) {
     for (int i = 0; i < 100 && panel_records() < before + 3; ++i) pass();
     EXPECT_GE(panel_records(), before + 3);
 }
+
+// Eight forgotten connections do not lock everyone out: once the one
+// silent longest has said nothing for 60 s, a newcomer takes its place.
+TEST_F(RigctlRobustness, IdleClientsMakeRoom) {
+    std::vector<std::unique_ptr<Client>> eight;
+    for (int i = 0; i < 8; ++i) {
+        eight.push_back(std::make_unique<Client>(port()));
+        EXPECT_EQ(ask(*eight.back(), "\\chk_vfo", 1), "0\n");
+        pump::advance_ms(1000);  // the first is the one idle longest
+    }
+    // 59 s after the first spoke: every place still taken.
+    pump::advance_ms(59000 - 8000);
+    Client early(port());
+    wait_closed(early);
+    EXPECT_EQ(early.got(), "RPRT -14 too many clients\n");
+    // One that keeps talking is never the one to go.
+    EXPECT_EQ(ask(*eight[0], "\\chk_vfo", 1), "0\n");
+    pump::advance_ms(2000);  // now the second has been silent 60 s
+    Client ninth(port());
+    EXPECT_EQ(ask(ninth, "f", 1), "15000000\n");
+    EXPECT_EQ(server().client_count(), 8);
+    wait_closed(*eight[1]);
+    EXPECT_TRUE(eight[1]->eof()) << "the client silent longest was not closed";
+    for (int i : {0, 2, 7}) {
+        eight[static_cast<std::size_t>(i)]->take();
+        EXPECT_FALSE(eight[static_cast<std::size_t>(i)]->eof()) << i;
+    }
+    EXPECT_EQ(ask(*eight[0], "\\chk_vfo", 1), "0\n");
+}
+
+// 128 "\dump_state" in one write: every answer, in order, for a client
+// that reads them.
+TEST_F(RigctlRobustness, PipelinedAnswersBeyondTheBacklogBound) {
+    Client c(port());
+    std::string lines;
+    for (int i = 0; i < 128; ++i) lines += "\\dump_state\n";
+    ASSERT_EQ(c.put(lines), static_cast<long>(lines.size()));
+    const int per = nettest::count_lines(net::dump_state_text());
+    const std::string got = answer(c, 128 * per, 20000);
+    EXPECT_FALSE(c.eof());
+    ASSERT_EQ(got.size(), 128 * net::dump_state_text().size());
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(got.substr(static_cast<std::size_t>(i) * net::dump_state_text().size(),
+                             net::dump_state_text().size()),
+                  net::dump_state_text())
+            << i;
+    EXPECT_EQ(ask(c, "\\chk_vfo", 1), "0\n");
+}
+
+// A flood of sets: the line carries whole commands only, each acknowledged
+// set went out whole, and the receiver ends on the last one acknowledged.
+// Paced, the transmit queue (4 KiB) fills and sets wait for room.
+class RigctlFlood : public RigctlRobustness, public ::testing::WithParamInterface<bool> {
+  protected:
+    r8sim::Options sim_options() override {
+        r8sim::Options o;
+        o.paced = GetParam();
+        return o;
+    }
+    bool virtual_clock() override { return !GetParam(); }
+};
+
+TEST_P(RigctlFlood, SetsStayWhole) {
+    Client c(port());
+    std::string lines;
+    const int sets = GetParam() ? 450 : 8000;
+    auto hz_of = [](int i) { return 7000000L + 10L * i; };
+    for (int i = 0; i < sets; ++i) lines += "F " + std::to_string(hz_of(i)) + "\n";
+    std::size_t sent = 0;
+    for (int round = 0; round < 400000 && nettest::count_lines(c.got()) < sets && !c.eof(); ++round) {
+        if (sent < lines.size()) {
+            const long n = c.put(lines.substr(sent, 64 * 1024));
+            if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+        pump::wait(1);
+        c.take();
+    }
+    const std::string got = c.got();
+    ASSERT_EQ(nettest::count_lines(got), sets);
+    int ok = 0, i = 0;
+    long last_hz = 0;
+    for (std::size_t p = 0; p < got.size(); ++i) {
+        const std::size_t lf = got.find('\n', p);
+        if (got.compare(p, lf - p, "RPRT 0") == 0) {
+            ++ok;
+            last_hz = hz_of(i);
+        }
+        p = lf + 1;
+    }
+    EXPECT_EQ(ok, sets) << "a set that waited for room must not time out on an unblocked line";
+    // The paced line drains its queue at 960 characters a second.
+    const auto want = static_cast<std::uint32_t>(last_hz / 10);
+    const std::int64_t t0 = pump::now_ms();
+    while (sim().receiver().setup().freq_10hz != want && pump::now_ms() - t0 < 20000) pass();
+    // Nothing more sent, and what was sent all out: then every command is whole.
+    stop_panel();
+    auto drained = [this] { return ComLenTx() == 0 && sim().received().ends_with('\r'); };
+    while (!drained() && pump::now_ms() - t0 < 25000) pass();
+    expect_only_mapped_commands();
+    EXPECT_EQ(sim().receiver().setup().freq_10hz, want);
+    start_panel(100);
+    expect_healthy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RigctlFlood, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Paced" : "Plain"; });
 
 }  // namespace
