@@ -2,6 +2,7 @@
 // fd watch of the event pump; the program under test opens the slave.
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -85,6 +86,11 @@ struct PtySim::Impl {
     std::string out;
     pump::WatchId watch = 0;
     pump::WatchId ticker = 0;
+    // On the real clock the pump sleeps in whole milliseconds, longer than
+    // a slot: a timer descriptor wakes it at the slot's microsecond.
+    int wake_fd = -1;
+    std::int64_t wake_us = kNever;  // what it is set to
+    pump::WatchId wake_watch = 0;
     std::int64_t start_ms = 0;
     // Paced: a character each way per slot.  The pump wakes for the next
     // slot (a ticker); the descriptor is watched only while a slot is due
@@ -225,12 +231,30 @@ struct PtySim::Impl {
         return sent || taken;
     }
 
-    std::int64_t next_slot_us() const {
-        if (master < 0) return kNever;
+    // Asked by the pump as it works out how long it may sleep.
+    std::int64_t next_slot_us() {
         std::int64_t due = kNever;
-        if (!out.empty() && !out_blocked) due = out_clock.next_us();
-        if (!in_idle && !backlogged()) due = std::min(due, in_clock.next_us());
+        if (master >= 0 && !out.empty() && !out_blocked) due = out_clock.next_us();
+        if (master >= 0 && !in_idle && !backlogged()) due = std::min(due, in_clock.next_us());
+        set_wake(due);
         return due;
+    }
+
+    void set_wake(std::int64_t due) {
+        if (wake_fd < 0 || pump::virtual_clock() || due == wake_us) return;
+        itimerspec t{};  // all zero: disarmed
+        if (due != kNever) {
+            t.it_value.tv_sec = static_cast<time_t>(due / 1'000'000);
+            t.it_value.tv_nsec = static_cast<long>(due % 1'000'000) * 1000 + 1;  // never 0 (that disarms)
+        }
+        if (timerfd_settime(wake_fd, TFD_TIMER_ABSTIME, &t, nullptr) == 0) wake_us = due;
+    }
+
+    void on_wake() {
+        std::uint64_t expired = 0;
+        while (::read(wake_fd, &expired, sizeof expired) > 0) {
+        }
+        wake_us = kNever;  // a one-shot: set again before the next sleep
     }
 
     bool want_read() const {
@@ -264,7 +288,10 @@ struct PtySim::Impl {
         flush_sent();
         if (watch) pump::unwatch(watch);
         if (ticker) pump::unwatch(ticker);
-        watch = ticker = 0;
+        if (wake_watch) pump::unwatch(wake_watch);
+        watch = ticker = wake_watch = 0;
+        if (wake_fd >= 0) ::close(wake_fd);
+        wake_fd = -1;
         if (master >= 0) ::close(master);
         if (slave >= 0) ::close(slave);
         master = slave = -1;
@@ -293,6 +320,17 @@ PtySim::PtySim(Options o) : impl_(std::make_unique<Impl>(o)) {
         .on_error = [p] { p->close_fds(); },
     });
     if (o.paced) {
+        s.wake_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);  // the pump's real clock
+        if (s.wake_fd >= 0) {
+            s.wake_watch = pump::watch(pump::FdWatch{
+                .fd = s.wake_fd,
+                .want_read = [p] { return p->wake_us != kNever; },
+                .want_write = nullptr,
+                .on_readable = [p] { p->on_wake(); },
+                .on_writable = nullptr,
+                .on_error = nullptr,
+            });
+        }
         s.ticker = pump::add_ticker(pump::Ticker{
             .update = [p] { return p->on_slot(); },
             .next_due_us = [p] { return p->next_slot_us(); },
