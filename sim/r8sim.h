@@ -120,8 +120,8 @@ class Receiver {
     void clear_faults() { opt_.faults = {}; }
 
     // The channel file: one line per channel, "NN FREQUENCY MODE ..." (see
-    // channel_line), ending in "#" when a signal is on the channel's
-    // frequency.  load_channels returns false when the file cannot be read
+    // channel_line), ending in "#" when a signal of width 0 is on the
+    // channel's frequency.  load_channels returns false when the file cannot be read
     // or a line is malformed (channels read before it are kept).
     bool save_channels(const std::string& path) const;
     bool load_channels(const std::string& path);

@@ -511,7 +511,12 @@ bool Receiver::save_channels(const std::string& path) const {
     if (!out) return false;
     for (int n = 0; n < kChannels; ++n) {
         const Setup& s = channels_[static_cast<std::size_t>(n)];
-        out << channel_line(n, s, signal_at(s.freq_10hz)) << '\n';
+        // Only stations on that very frequency: a band's wide stations
+        // (a signals file) stay out of the channel file.
+        const bool marked = std::ranges::any_of(signals_, [&s](const Signal& sig) {
+            return sig.width_10hz == 0 && sig.freq_10hz == s.freq_10hz;
+        });
+        out << channel_line(n, s, marked) << '\n';
     }
     out.close();
     return !out.fail();

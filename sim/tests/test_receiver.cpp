@@ -268,6 +268,19 @@ TEST(ReceiverChannels, SignalMarkInTheChannelFile) {
     while (std::getline(in, line))
         if (line.ends_with(" #")) marked.insert(line.substr(0, 2));
     EXPECT_EQ(marked, (std::set<std::string>{"07", "10"})) << "every channel on the signal's frequency";
+
+    // A wide station (from a signals file) is heard on a channel but not
+    // written into the file: the file keeps only its own marks.
+    Receiver band;
+    band.add_signal(730000, 500);
+    ASSERT_TRUE(band.load_channels(path));
+    EXPECT_TRUE(band.feed("C08\rRA\r").ends_with("#mHz\r\n"));
+    ASSERT_TRUE(band.save_channels(path));
+    std::ifstream again(path);
+    marked.clear();
+    while (std::getline(again, line))
+        if (line.ends_with(" #")) marked.insert(line.substr(0, 2));
+    EXPECT_EQ(marked, (std::set<std::string>{"07", "10"}));
     std::remove(path);
 
     int n = 0;
