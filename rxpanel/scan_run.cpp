@@ -25,6 +25,7 @@
 #include "pump/pump.h"
 #include "scan_box.h"
 #include "scan_log.h"
+#include "serial/cport.h"
 #include "status_poll.h"
 #include "link/check_status.h"
 #include "link/commands.h"
@@ -106,8 +107,10 @@ enum class Waited { kRecord, kKey, kTime };
 using Wanted = std::function<bool(const r8::TakenRecord&)>;
 
 // Draws every record that arrives until a key waits, a record `wanted`
-// accepts arrives (into *got), or the moment until_ms (-1: no end).
-Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr) {
+// accepts arrives (into *got), or the moment until_ms (-1: no end) or
+// `over` says so (both kTime).
+Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr,
+                    const std::function<bool()>& over = {}) {
     const WakeAt wake(until_ms);
     for (;;) {
         r8::TakenRecord rec;
@@ -119,10 +122,10 @@ Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenR
                 return Waited::kRecord;
             }
         }
+        if ((until_ms >= 0 && pump::now_ms() >= until_ms) || (over && over())) return Waited::kTime;
         if (bios_key(1) != 0) return Waited::kKey;  // sleeps in the pump until the next event
         CheckStatus();
         draw_network_mark();
-        if (until_ms >= 0 && pump::now_ms() >= until_ms) return Waited::kTime;
     }
 }
 
@@ -199,6 +202,10 @@ ScanEnd run_scan(const ScanPlan& plan) {
     for (std::uint32_t i = 0; i < steps; ++i) {
         const std::uint32_t target = scan_target(plan, i);
         r8::send(scan_command(plan, target));
+        // The dwell counts from when the receiver has the whole command (a
+        // line that takes nothing for so long gets no answer either).
+        if (wait_drawing(after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
+            return key_ends_sweep();
         if (wait_drawing(after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
 
         // The answer is a record taken after the request that shows this

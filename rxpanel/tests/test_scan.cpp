@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/listener.h"
@@ -23,6 +25,8 @@
 #include "pump/pump.h"
 #include "scan_log.h"
 #include "scan_plan.h"
+#include "on_air.h"
+#include "schedule_table.h"
 
 using namespace winlib;
 
@@ -439,19 +443,113 @@ TEST_F(AtAHit, WithoutAKeyTheHoldTimeGoesOn) {
     expect_apart(hit, went_on, 2000);
 }
 
-TEST_F(AtAHit, AWriteThatFailsIsReportedAndTheScanGoesOn) {
-    ASSERT_EQ(mkfifo(kScanLog, 0644), 0);  // no regular file: refused
+// What stands under the name SCAN.LOG, made in the test's folder.
+struct LogPlace {
+    const char* name;
+    std::function<void()> make;
+    bool written;  // the hit reaches a file
+    std::function<std::string()> file;  // where the line is then, or the file that must stay empty
+};
+
+// A file outside the test's folder that a link may point at.
+std::string& outside_file() {
+    static std::string path;
+    return path;
+}
+
+class ScanLogPlace : public AtAHit, public ::testing::WithParamInterface<LogPlace> {};
+
+TEST_P(ScanLogPlace, OnlyARegularFileInTheFolderIsWritten) {
+    GetParam().make();
     scan_to_first_hit();
     drive().key(kbd::kEnter);
-    drive().then([&] {
-        const std::string text_shown = " SCAN.LOG CANNOT BE OPENED - HIT NOT LOGGED - PRESS ANY KEY ";
-        EXPECT_EQ(text(10, 24, static_cast<int>(text_shown.size())), text_shown);
-    });
-    drive().key(kbd::kSpace);  // acknowledges the message
+    if (!GetParam().written) {
+        drive().then([&] {
+            const std::string told = " SCAN.LOG CANNOT BE OPENED - HIT NOT LOGGED - PRESS ANY KEY ";
+            EXPECT_EQ(text(10, 24, static_cast<int>(told.size())), told);
+        });
+        drive().key(kbd::kSpace);  // acknowledges the message; the scan goes on
+    }
     expect_second_hit();
     drive().key(kbd::kEsc);
     drive().quit();
     EXPECT_EQ(run(), 0);
+    const auto lines = file_lines(GetParam().file().c_str());
+    if (!outside_file().empty()) std::filesystem::remove(std::exchange(outside_file(), std::string()));
+    if (GetParam().written) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(19, 16), " 00+  5.95000# A");
+    } else {
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ScanLogPlace,
+    ::testing::Values(
+        LogPlace{"AFifo", [] { ASSERT_EQ(mkfifo(kScanLog, 0644), 0); }, false,
+                 [] { return std::string("/dev/null"); }},  // a FIFO is not read: it would wait
+        LogPlace{"ALinkOutOfTheFolder",
+                 [] {
+                     char name[] = "/tmp/scan_outside_XXXXXX";
+                     const int fd = mkstemp(name);
+                     ASSERT_GE(fd, 0);
+                     close(fd);
+                     outside_file() = name;
+                     ASSERT_EQ(symlink(name, kScanLog), 0);
+                 },
+                 false,
+                 [] { return outside_file(); }},
+        LogPlace{"ALinkInTheFolder", [] { ASSERT_EQ(symlink("hits.log", kScanLog), 0); }, true,
+                 [] { return std::string("hits.log"); }},
+        LogPlace{"NothingYet", [] {}, true, [] { return std::string(kScanLog); }}),
+    [](const ::testing::TestParamInfo<LogPlace>& p) { return std::string(p.param.name); });
+
+TEST_F(AtAHit, TheMemoIsTheStationOnTheAir) {
+    set_utc_clock([] { return UtcTime{2026, 12, 21, 9, 0}; });
+    use_schedule(parse_schedule(
+        "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;Stop:60;\r\n"
+        "5950;0800-1100;;TWN;R Taiwan Intl;E;Eu;;1;;\r\n"
+        "6000;0800-1000;;ESP;R Exterior de Espa\xF1" "a Servicio Internacional;S;Eu;;1;;\r\n"));
+    scan_to_first_hit();
+    drive().key(kbd::kEnter);
+    drive().then([&] { EXPECT_TRUE(shows_hit("6.00000")); });
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        drop_schedule();
+        set_utc_clock({});
+    });
+    drive().key(kbd::kEsc);
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+    const auto lines = file_lines(kScanLog);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(54), "R Taiwan Intl             ");
+    // Cut to the memo's width, in the panel's code page (n tilde A4).
+    EXPECT_EQ(lines[1].substr(54), "R Exterior de Espa\xA4" "a Servi");
+}
+
+// ---------------------------------------------------------------- a paced line
+
+TEST_F(Scan, OverAPacedLineEveryHitIsFound) {
+    r8sim::Options o;
+    o.paced = true;
+    sim(o).receiver().add_signal(595000, 500);  // heard from 5.9475 to 5.9525 MHz
+    sim().receiver().add_signal(610000, 500);
+    std::vector<std::uint32_t> seen;
+    drive().key(kF2);
+    answers({"5.9", "6.2", "2.5", "0", ""});
+    for (int i = 0; i < 2 * 3; ++i) {
+        drive().then([&] {
+            seen.push_back(tuned());
+            EXPECT_TRUE(shows_hit(mhz_text(tuned()).c_str()));
+        });
+        drive().key(kbd::kSpace);
+    }
+    drive().then([&] { EXPECT_EQ(tuned_in_order(take_received()).size(), 121u) << "every step taken"; });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{594750, 595000, 595250, 609750, 610000, 610250}));
 }
 
 // ---------------------------------------------------------------- keys while sweeping
