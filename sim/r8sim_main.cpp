@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pump/pump.h"
@@ -64,19 +63,26 @@ void catch_signal(int sig) {
 
 // Stations from the signals file onto the receiver; false (with the
 // message said) when the file cannot be read or a line is bad.
-bool load_signals(const std::string& path, r8sim::Receiver& rx) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ssize_t got = fd < 0 ? -1 : 0;
-    char buf[4096];
-    while (fd >= 0 && ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR)))
-        if (got > 0) text.append(buf, static_cast<std::size_t>(got));
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    if (got < 0) {
+[[nodiscard]] bool load_signals(const std::string& path, r8sim::Receiver& rx) {
+    auto cannot_read = [&path](int err) {
         std::fprintf(stderr, "r8sim: cannot read %s: %s\n", path.c_str(), std::strerror(err));
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot_read(errno);
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0) text.append(buf, static_cast<std::size_t>(got));
+        else if (got == 0) break;
+        else if (errno != EINTR) {
+            const int err = errno;
+            ::close(fd);
+            return cannot_read(err);
+        }
     }
+    ::close(fd);
     const r8sim::SignalsFile file = r8sim::parse_signals_file(text);
     if (file.bad_line > 0) {
         std::fprintf(stderr, "r8sim: --signals %s, line %d: %s\n", path.c_str(), file.bad_line, file.problem.c_str());
