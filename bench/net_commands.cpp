@@ -1,7 +1,8 @@
 // The network path's latency on the real clock, with the simulated receiver
 // on a pty behind the panel's line: from a network "F" to its bytes at the
 // receiver, and from a network "f" to its answer over the paced line
-// (9600 bit/s), beside the line's own status round trip.
+// (9600 bit/s), beside the line's own status round trip; then set-then-get
+// pairs a second for one and for eight clients looping "F n" then "f".
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -74,7 +75,7 @@ struct Stage {
     std::unique_ptr<net::RigctlServer> server;
     int client = -1;
 
-    bool open(bool paced) {
+    bool open(bool paced, bool fresh_records = false) {
         r8sim::Options o;
         o.paced = paced;
         sim = std::make_unique<r8sim::PtySim>(o);  // paced: the kit opened after it is paced too
@@ -83,7 +84,7 @@ struct Stage {
         if (r8::open_port(0, true) != 0) return false;
         port = std::make_unique<net::LinkPort>();
         net::ServerLimits limits;
-        limits.fresh_ms = -1;  // every get asks the receiver: the figure is the round trip
+        if (!fresh_records) limits.fresh_ms = -1;  // every get asks the receiver: the figure is the round trip
         server = std::make_unique<net::RigctlServer>(*port, limits);
         if (!server->listen("127.0.0.1", 0)) return false;
         client = connect_client(server->port());
@@ -101,6 +102,59 @@ struct Stage {
         unsetenv("KORVANE_COM1");
     }
 };
+
+// Clients each looping "F n" then "f" for `seconds`: pairs a second over
+// all of them, and the answers that were not the frequency just set.
+struct PairFigures {
+    double per_second = 0;
+    int pairs = 0, wrong = 0;
+};
+PairFigures set_get_pairs(int clients, bool paced, double seconds) {
+    PairFigures out;
+    Stage s;
+    if (!s.open(paced, true)) return out;
+    std::vector<int> fds{s.client};
+    for (int i = 1; i < clients; ++i) fds.push_back(connect_client(s.server->port()));
+    struct Loop {
+        long hz = 0;
+        bool getting = false;
+        std::string got;
+    };
+    std::vector<Loop> loops(fds.size());
+    auto send_set = [&](std::size_t i) {
+        loops[i].hz = 7000000 + 1000000L * static_cast<long>(i) + 10L * (out.pairs % 9000);
+        const std::string line = "F " + std::to_string(loops[i].hz) + "\n";
+        (void)!::send(fds[i], line.data(), line.size(), MSG_NOSIGNAL);
+    };
+    for (std::size_t i = 0; i < fds.size(); ++i) send_set(i);
+    const auto t0 = Clock::now();
+    while (ms_since(t0) < seconds * 1000) {
+        pump::wait(1);
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            char buf[256];
+            const ssize_t n = ::recv(fds[i], buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) loops[i].got.append(buf, static_cast<std::size_t>(n));
+            const std::size_t lf = loops[i].got.find('\n');
+            if (lf == std::string::npos) continue;
+            const std::string line = loops[i].got.substr(0, lf);
+            loops[i].got.erase(0, lf + 1);
+            if (!loops[i].getting) {
+                loops[i].getting = true;
+                (void)!::send(fds[i], "f\n", 2, MSG_NOSIGNAL);
+                continue;
+            }
+            // With one client the answer is what it set; with more, another's set may follow.
+            if (clients == 1 && line != std::to_string(loops[i].hz)) ++out.wrong;
+            ++out.pairs;
+            loops[i].getting = false;
+            send_set(i);
+        }
+    }
+    out.per_second = out.pairs / (ms_since(t0) / 1000.0);
+    for (std::size_t i = 1; i < fds.size(); ++i) ::close(fds[i]);
+    s.close();
+    return out;
+}
 
 }  // namespace
 
@@ -170,5 +224,17 @@ int main() {
     std::printf("network f to its answer over the paced line: mean %.1f ms, worst %.1f ms over %d, %d answered "
                 "(goal: the line round trip ~30 ms plus under 2 ms; here %+.2f ms over the mean round trip)\n",
                 get.mean, get.worst, kPacedRuns, answered, get.mean - line.mean);
+
+    // 3. Set-then-get pairs a second.
+    for (const bool paced : {false, true}) {
+        for (const int clients : {1, 8}) {
+            const PairFigures f = set_get_pairs(clients, paced, 2.0);
+            std::printf("set-then-get pairs, %d client%s, %s line: %.0f a second (%d pairs%s)\n", clients,
+                        clients == 1 ? "" : "s", paced ? "paced" : "plain", f.per_second, f.pairs,
+                        clients == 1 ? (f.wrong == 0 ? ", every get the set's value" : ", SOME GETS STALE") : "");
+        }
+    }
+    std::printf("(a paced pair costs at least \"F dd.ddddd \" CR, \"RA\" CR and a 25-character record: "
+                "about 40 ms of line time)\n");
     return 0;
 }

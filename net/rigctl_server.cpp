@@ -546,6 +546,8 @@ struct RigctlServer::Impl {
         clients.clear();
         send_queue.clear();
         own_requests.clear();
+        asked_due_ms = 0;  // nothing awaited: a later listen asks afresh, on whatever clock
+        set_mark = asked;
         ask_after_set = expecting = false;
         if (retry_timer) pump::cancel(retry_timer);
         retry_timer = 0;

@@ -2,7 +2,9 @@
 // on the bottom frame line right of the port name (columns 3-6).
 #include "network_port.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "net/listener.h"
 #include "panel_layout.h"
@@ -12,7 +14,10 @@ using namespace winlib;
 
 namespace {
 constexpr int kMarkCol = 8;
+// Within the 19 columns the menus' prompt takes and gives back.
+constexpr const char* kOpenNote = " NET: NO PASSWORD ";
 int shown_clients = -1;  // -1: nothing drawn yet
+bool open_to_network = false;
 }  // namespace
 
 std::optional<net::ListenAddress> listen_argument(const char* arg) {
@@ -26,14 +31,34 @@ std::optional<net::ListenAddress> listen_argument(const char* arg) {
 
 bool open_network_port(const net::ListenAddress& where, std::string* why) {
     shown_clients = -1;
-    if (net::start_listener(where.address, where.port)) return true;
-    if (why) *why = net::listener_error();
-    return false;
+    open_to_network = false;
+    if (!net::start_listener(where.address, where.port)) {
+        if (why) *why = net::listener_error();
+        return false;
+    }
+    open_to_network = !net::is_loopback(where.address);
+    // Drawn into video memory as clients come and go, so the mark is right
+    // under a menu too; the presenter shows it.
+    net::set_count_watcher([](int) { draw_network_mark(); });
+    return true;
 }
 
 void close_network_port() {
+    net::set_count_watcher({});
     net::stop_listener();
     shown_clients = -1;
+    open_to_network = false;
+}
+
+std::string network_warning(const net::ListenAddress& where) {
+    if (net::is_loopback(where.address)) return {};
+    return "rxpanel: warning: the control port on " + where.address + ":" + std::to_string(where.port) +
+           " is open to the network without a password: anyone who reaches it can tune the receiver";
+}
+
+void show_network_warning() {
+    if (!net::listening() || !open_to_network) return;
+    prints(kPromptCol, kStatusRow, white + bright, blue, kOpenNote);
 }
 
 void draw_network_mark(bool force) {

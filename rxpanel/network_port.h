@@ -18,5 +18,13 @@ void close_network_port();
 
 // The mark " NET n " (n clients) beside the port name while the port is
 // open; redrawn when the count changed, or always with force (the help page
-// covered it).
+// covered it).  The open port redraws it itself whenever a client comes or
+// goes, also while a dialog is open.
 void draw_network_mark(bool force = false);
+
+// The warning for standard error when the port is open beyond this
+// computer; "" for a loopback address.
+std::string network_warning(const net::ListenAddress& where);
+// Once, on the prompt row, while the open port is reachable from the
+// network: a note that it is open without a password.
+void show_network_warning();

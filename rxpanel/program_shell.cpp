@@ -156,6 +156,7 @@ void Uninit() {
 int run_panel() {
     start_panel();
     show_schedule_note();
+    show_network_warning();
     while (key_command()) {
     }
     return 0;
@@ -217,6 +218,8 @@ int rxpanel_main(int argc, char** argv) {
             std::fprintf(stderr, "rxpanel: cannot listen on %s\n", why.c_str());
             return 1;
         }
+        if (const std::string warning = network_warning(*listen); !warning.empty())
+            std::fprintf(stderr, "%s\n", warning.c_str());
     }
     pc_reset(pc_profile_from_env());
     if (!presenter::start()) {

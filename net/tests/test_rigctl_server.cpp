@@ -223,4 +223,19 @@ TEST_F(RigctlServer, PanelPollingKeepsRecordsFresh) {
     EXPECT_GE(panel_records(), 2);
 }
 
+// A status request whose record never comes (eaten, or the receiver did
+// not answer) is asked again within the get's second, not waited out.
+TEST_F(RigctlServer, ALostRequestIsAskedAgain) {
+    Client c(port());
+    sim().receiver().set_power(false);  // the first request goes unanswered
+    c.put("f\n");
+    until_received(3);
+    EXPECT_EQ(sim().received(), "RA\r");
+    sim().receiver().set_power(true);
+    const std::int64_t t0 = pump::now_ms();
+    EXPECT_EQ(answer(c, 1), "15000000\n");
+    EXPECT_LT(pump::now_ms() - t0, 400);
+    EXPECT_EQ(count_of(sim().received(), "RA\r"), 2);
+}
+
 }  // namespace

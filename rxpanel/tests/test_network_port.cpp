@@ -6,10 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "net/listener.h"
 #include "network_port.h"
+#include "pc/keyboard.h"
 #include "panel_fixture.h"
 
 using namespace winlib;
@@ -92,6 +96,134 @@ TEST_F(PanelTest, AClientTunesTheReceiverAndThePanelShowsIt) {
     drive().quit();
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(net::listening()) << "the port closes with the program";
+}
+
+bool is_frequency_answer(const std::string& s) {
+    return s.size() > 1 && s.back() == '\n' && s.find_first_not_of("0123456789") == s.size() - 1;
+}
+
+// The panel with its control port open, and a client asking while a dialog
+// is open.
+class NetPanelTest : public PanelTest {
+  protected:
+    // Opens the port on a free port of `address`; the port's number.
+    int listen_on(const char* address = "127.0.0.1") {
+        std::string why;
+        EXPECT_TRUE(open_network_port({address, 0}, &why)) << why;
+        return net::listener_port();
+    }
+    // With the dialog whose text `prompt` stands at (40, 24) open: `line`
+    // is sent, then its answer checked, and the dialog is still open.
+    void ask_while_open(std::unique_ptr<Client>& client, const std::string& prompt, const std::string& line,
+                        std::function<void(const std::string&)> check) {
+        const int len = static_cast<int>(prompt.size());
+        drive().then([&client, prompt, line, len] {
+            EXPECT_EQ(text(40, 24, len), prompt);
+            client->send(line);
+        });
+        drive().then([&client, prompt, check, len] {
+            check(client->read_now());
+            EXPECT_EQ(text(40, 24, len), prompt) << "the dialog closed";
+        });
+    }
+};
+
+// The menus pass keys through one byte at a time; a network get asked for
+// meanwhile must still get its record, on a line at the real pace.
+TEST_F(NetPanelTest, AGetWhileEachMenuIsOpenOnAPacedLineAnswers) {
+    sim({.paced = true});
+    const int port = listen_on();
+    std::unique_ptr<Client> client;
+    drive().then([&] { client = std::make_unique<Client>(port); });
+    for (const char menu : std::string("WGPBANY")) {
+        drive().keys(std::string(1, menu));
+        ask_while_open(client, " Press ESC to exit ", "f\n", [menu](const std::string& got) {
+            EXPECT_TRUE(is_frequency_answer(got)) << "menu " << menu << ": " << got;
+        });
+        drive().key(kbd::kEsc);
+    }
+    drive().then([&] { client.reset(); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+// The bare "C" of memory mode leaves the line between commands: a network
+// get answers before the first key there, and memory mode stays.
+TEST_F(NetPanelTest, AGetInMemoryModeBeforeTheFirstKeyAnswers) {
+    const int port = listen_on();
+    std::unique_ptr<Client> client;
+    drive().key(kbd::alt('M'));
+    drive().then([&] { client = std::make_unique<Client>(port); });
+    ask_while_open(client, "   MEMORY MODE   ", "f\nv\n",
+                   [](const std::string& got) { EXPECT_EQ(got, "15000000\nMEM\n"); });
+    drive().key(kbd::kEsc);
+    drive().then([&] { client.reset(); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+// The mark follows the clients also while a menu is open.
+TEST_F(NetPanelTest, TheNetMarkFollowsClientsUnderAMenu) {
+    const int port = listen_on();
+    std::vector<std::unique_ptr<Client>> clients;
+    drive().keys("M");
+    drive().then([&] {
+        EXPECT_EQ(text(40, 24, 19), " Press ESC to exit ");
+        for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<Client>(port));
+    });
+    drive().then([&] {
+        EXPECT_EQ(text(8, 24, 7), " NET 3 ");
+        clients.pop_back();
+    });
+    drive().then([&] {
+        EXPECT_EQ(text(8, 24, 7), " NET 2 ");
+        EXPECT_EQ(text(40, 24, 19), " Press ESC to exit ");
+    });
+    drive().key(kbd::kEsc);
+    drive().then([&] { clients.clear(); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+// A set alone (no get) is followed by a status request: the panel shows
+// what it did.
+TEST_F(NetPanelTest, ThePanelShowsANetworkSet) {
+    const int port = listen_on();
+    std::unique_ptr<Client> client;
+    drive().then([&] {
+        client = std::make_unique<Client>(port);
+        client->send("F 9580000\n");
+    });
+    drive().then([&] {
+        EXPECT_EQ(client->read_now(), "RPRT 0\n");
+        EXPECT_EQ(text(56, 5, 10), " 9.580.00 ");
+        client.reset();
+    });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST(NetworkWarning, OnlyBeyondLoopback) {
+    EXPECT_EQ(network_warning({"127.0.0.1", 4532}), "");
+    EXPECT_EQ(network_warning({"::1", 4532}), "");
+    const std::string w = network_warning({"0.0.0.0", 4600});
+    EXPECT_NE(w.find("0.0.0.0:4600"), std::string::npos) << w;
+    EXPECT_NE(w.find("without a password"), std::string::npos) << w;
+}
+
+// Listening beyond loopback: a note on the prompt row at start.
+TEST_F(NetPanelTest, ANoteWhenThePortIsOpenToTheNetwork) {
+    listen_on("0.0.0.0");
+    drive().then([&] { EXPECT_EQ(text(40, 24, 18), " NET: NO PASSWORD "); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(NetPanelTest, NoNoteOnLoopback) {
+    listen_on();
+    drive().then([&] { EXPECT_EQ(text(40, 24, 19), std::string(19, '\xC4')); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
 }
 
 }  // namespace
