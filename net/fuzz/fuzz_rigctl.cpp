@@ -40,7 +40,8 @@ void check(std::string_view line) {
             if (!mapped(c)) std::abort();
         for (net::Outcome o : {net::Outcome::kDone, net::Outcome::kTimedOut, net::Outcome::kLineDown,
                                net::Outcome::kRefused})
-            if (!printable(net::format_answer(r, o, rec, p.error))) std::abort();
+            if (!printable(net::format_answer(r, o, rec, p.error, line))) std::abort();
+        if (rec) (void)net::record_shows(r, *rec);
     }
 }
 

@@ -73,12 +73,12 @@ TEST_F(RigctlClient, TunesAndReadsTheReceiver) {
     start_panel(250);
     int status = 0;
     const std::string out = run({"f", "F", "14230000", "M", "USB", "2400", "m", "l", "AGC", "E", "5",
-                                 "get_powerstat", "F", "7100000", "f"},
+                                 "get_powerstat", "F", "7100000", "f", "get_dcd"},
                                 &status);
     EXPECT_EQ(status, 0) << out;
     // f; m (the client answers it from what it just set: its cache); l AGC
-    // (slow, the receiver's default); get_powerstat; f.
-    EXPECT_EQ(out, "15000000\nUSB\n2400\n3\n1\n7100000\n") << out;
+    // (slow, the receiver's default); get_powerstat; f; get_dcd (no signal).
+    EXPECT_EQ(out, "15000000\nUSB\n2400\n3\n1\n7100000\n0\n") << out;
     // E 5 recalled channel 5 (the default setup), then F tuned away from it.
     EXPECT_EQ(sim().receiver().current_channel(), 5);
     EXPECT_EQ(sim().receiver().frequency(), " 7.10000");

@@ -90,6 +90,27 @@ TEST_F(RigctlServer, DumpStateAtOpen) {
     EXPECT_TRUE(sim().received().empty());  // answered without the receiver
 }
 
+// "\get_info" answers what the panel's source says now, as one line.
+TEST_F(RigctlServer, InfoFromTheSource) {
+    Client c(port());
+    EXPECT_EQ(ask(c, "\\get_info", 1), "\n");  // none set
+    std::string station = "R Habana Cuba";
+    server().set_info_source([&station] { return station; });
+    EXPECT_EQ(ask(c, "\\get_info", 1), "R Habana Cuba\n");
+    station = "HCJB\nAUS";
+    EXPECT_EQ(ask(c, "+_", 3), "get_info:\nInfo: HCJB AUS\nRPRT 0\n");
+    station.clear();
+    EXPECT_EQ(ask(c, "_", 1), "\n");
+    EXPECT_TRUE(sim().received().empty());
+}
+
+// A line holding only a NUL is an unknown command, not "\dump_state".
+TEST_F(RigctlServer, NulLineIsUnknown) {
+    Client c(port());
+    EXPECT_EQ(ask(c, std::string(1, '\0'), 1), "RPRT -4\n");
+    EXPECT_EQ(ask(c, "\\chk_vfo", 1), "0\n");
+}
+
 TEST_F(RigctlServer, QuitAnswersAndCloses) {
     Client c(port());
     EXPECT_EQ(ask(c, "q", 1), "RPRT 0\n");
