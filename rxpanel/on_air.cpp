@@ -57,9 +57,11 @@ OnAirMatch match_for(const r8::StatusRecord& r) {
     return find_on_air(s.schedule, hz, listening_half_width_hz(r.bandwidth), utc_now());
 }
 
+// Minutes of the day (0-1440) as "hhmm".
 std::string hhmm(int minutes) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d%02d", minutes / 60, minutes % 60);
+    const int m = std::clamp(minutes, 0, 24 * 60);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d%02d", m / 60, m % 60);
     return buf;
 }
 
