@@ -52,34 +52,39 @@ constexpr std::int64_t kDefaultDwellMs = 100;
 constexpr std::int64_t kDefaultHoldMs = 0;
 constexpr int kFieldCol = 27;  // every answer starts here; prompts are shorter
 
-std::string prompt_text;  // the box points at it while it asks
-
 int field_error(FIELD*, int*) { return entry_error_box(); }
 
 // 37 x 3, as the memo box: the prompt and its default, then the field.
-EntryBox scan_box{
-    .width = 37,
-    .prompt = "",
-    .field_col = kFieldCol,
-    .tmpl = "",
-    .case_use = 21,
-    .on_error = field_error,
+// The box points at the prompt text while it asks.
+struct ScanBox {
+    EntryBox box{
+        .width = 37,
+        .prompt = "",
+        .field_col = kFieldCol,
+        .tmpl = "",
+        .case_use = 21,
+        .on_error = field_error,
+    };
+    std::string prompt;
 };
+ScanBox scan_box;
 
 // Asks one value until it is in range; nullopt when Esc left the prompt.
 std::optional<std::int64_t> ask(const Question& q, std::optional<std::int64_t> fallback) {
     const Unit& u = q.unit;
-    prompt_text = q.label;
-    if (fallback) prompt_text += " (" + answer_text(*fallback, u.decimals, u.keep_decimals, u.int_digits) + ")";
-    prompt_text += ":";
-    prompt_text.resize(static_cast<std::size_t>(std::max<int>(kFieldCol, static_cast<int>(prompt_text.size()))), ' ');
-    scan_box.prompt = prompt_text.c_str();
-    scan_box.tmpl = u.tmpl;
+    std::string& prompt = scan_box.prompt;
+    EntryBox& box = scan_box.box;
+    prompt = q.label;
+    if (fallback) prompt += " (" + answer_text(*fallback, u.decimals, u.keep_decimals, u.int_digits) + ")";
+    prompt += ":";
+    prompt.resize(static_cast<std::size_t>(std::max<int>(kFieldCol, static_cast<int>(prompt.size()))), ' ');
+    box.prompt = prompt.c_str();
+    box.tmpl = u.tmpl;
     for (;;) {
         char typed[40] = {};
-        if (!edit_entry_box(scan_box, typed)) return std::nullopt;
-        if (scan_box.f->lastkey == kbd::kEsc) {
-            hide_window(scan_box.w);
+        if (!edit_entry_box(box, typed)) return std::nullopt;
+        if (box.f->lastkey == kbd::kEsc) {
+            hide_window(box.w);
             return std::nullopt;
         }
         const Answer a = read_answer(typed, u.decimals);
@@ -89,7 +94,7 @@ std::optional<std::int64_t> ask(const Question& q, std::optional<std::int64_t> f
         if (!value) entry_error_box();
         // Hidden before it is opened again: the next opening keeps the
         // screen under it as it is now.
-        hide_window(scan_box.w);
+        hide_window(box.w);
         if (value) return value;
     }
 }
@@ -115,21 +120,23 @@ Answer read_answer(std::string_view typed, int decimals) {
     const auto first = typed.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     typed = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-    constexpr std::size_t kMostDigits = 12;  // far beyond every range, far within int64
+    // Digits before the point: far beyond every range, and with the places
+    // far within int64.
+    constexpr int kMostWholeDigits = 12;
     std::int64_t value = 0;
     int places = -1;  // -1 before the point
-    std::size_t digits = 0;
+    int whole = 0;
     for (char c : typed) {
         if (c == '.') {
             if (places >= 0) return {AnswerForm::kBad};
             places = 0;
             continue;
         }
-        if (c < '0' || c > '9' || ++digits > kMostDigits) return {AnswerForm::kBad};
-        if (places >= 0 && ++places > decimals) return {AnswerForm::kBad};
+        if (c < '0' || c > '9') return {AnswerForm::kBad};
+        if (places < 0 ? ++whole > kMostWholeDigits : ++places > decimals) return {AnswerForm::kBad};
         value = value * 10 + (c - '0');
     }
-    if (digits == 0) return {AnswerForm::kBad};
+    if (whole == 0 && places <= 0) return {AnswerForm::kBad};
     for (int p = std::max(places, 0); p < decimals; ++p) value *= 10;
     return {AnswerForm::kNumber, value};
 }

@@ -39,6 +39,7 @@ TEST(ScanAnswer, DigitsAndOnePointInTheUnitsOfTheValue) {
         {"1.234567", 5, AnswerForm::kBad, 0},  // finer than the receiver tunes
         {"1.5     ", 0, AnswerForm::kBad, 0},  // a channel has no places
         {"9999999999999", 0, AnswerForm::kBad, 0},
+        {"99999999", 5, AnswerForm::kNumber, 9999999900000},  // out of every range, but a number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
