@@ -16,9 +16,7 @@
 
 #include "link/status_record.h"
 
-// Callers that still reach these through this header: the status records
-// (take_status_line) and the key pass-through.
-#include "link/key_pass_through.h"
+// Callers that still reach the record reader through this header.
 #include "link/record_reader.h"
 
 namespace r8 {

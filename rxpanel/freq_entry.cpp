@@ -7,6 +7,7 @@
 // Coordinates: screen positions.
 
 #include "freq_entry.h"
+#include "key_pass_through.h"
 #include "entry_box.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -45,7 +46,7 @@ void freq() {
     // The whole mask, both points and the final blank included.
     prints(kDisplayCol, kDisplayRow, yellow, blue, freq_box.f->literal);
 
-    r8::key_pass_through();
+    key_pass_through();
     CheckStatus();
     // The point is the command's own; the field's second point is not sent.
     const char dd_ddddd[8] = {frec[0], frec[1], '.', frec[2], frec[3], frec[4], frec[5], frec[6]};

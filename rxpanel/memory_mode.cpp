@@ -4,6 +4,7 @@
 // Coordinates: screen positions for prints; console text-cursor positions
 // (gotoxy, from 1) for the echo of a typed channel and the frame line.
 #include "memory_mode.h"
+#include "key_pass_through.h"
 
 #include <array>
 #include <cctype>
@@ -87,7 +88,7 @@ void restore_frame_line() {
 
 // ALT-M: memory mode until Esc.
 void memory() {
-    r8::key_pass_through();
+    key_pass_through();
     CheckStatus();
     r8::send(r8::cmd::kEnterMemory);
     show_text(kModeText);

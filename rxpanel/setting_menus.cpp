@@ -2,6 +2,7 @@
 // Each menu's popup stands at screen position (3, 4); its prompt stands in
 // the bottom frame line from screen column 40.
 #include "setting_menus.h"
+#include "key_pass_through.h"
 
 #include <array>
 #include <string>
@@ -190,14 +191,14 @@ void run_menu(int index) {
     if (!open_menu(m)) return;
 
     if (!d.idle_pass_through) {
-        r8::key_pass_through();
+        key_pass_through();
         CheckStatus();
     }
     for (;;) {
         if (d.idle_pass_through) {
             // The BIOS peek sleeps in the pump until something happens.
             while (bios_key(1) == 0) {
-                r8::key_pass_through();
+                key_pass_through();
                 CheckStatus();
             }
         }
@@ -242,7 +243,7 @@ void notchmenu() { run_menu(Menu::kNotch); }
 void synchromenu() { run_menu(Menu::kSynchro); }
 
 void step() {
-    r8::key_pass_through();
+    key_pass_through();
     CheckStatus();
     r8::send(r8::cmd::kStep);
     poll_rad();

@@ -8,7 +8,6 @@
 
 #include "link/check_status.h"
 #include "link/commands.h"
-#include "link/key_pass_through.h"
 #include "link/receive_queue.h"
 #include "link/record_reader.h"
 #include "link/status_record.h"
@@ -100,24 +99,6 @@ TEST_F(ReceiveQueue, FlushAndTakeSeeTheHeldByte) {
     r8::rx_flush();
     EXPECT_EQ(r8::rx_waiting(), 0u);
     EXPECT_EQ(r8::rx_take(), -1);
-}
-
-TEST_F(ReceiveQueue, KeyPassThrough) {
-    // Nothing received: no key is looked at.
-    kbd::push_key(kbd::plain('q'));
-    r8::key_pass_through();
-    EXPECT_TRUE(kbd::key_waiting());
-    EXPECT_EQ(sent(), "");
-    // A byte received: it goes, and the key's character is sent alone.
-    arrive("\n\n");
-    r8::key_pass_through();
-    EXPECT_FALSE(kbd::key_waiting());
-    EXPECT_EQ(r8::rx_waiting(), 1u);
-    EXPECT_EQ(sent(), "q");
-    // A byte and no key: only the byte goes.
-    r8::key_pass_through();
-    EXPECT_EQ(r8::rx_waiting(), 0u);
-    EXPECT_EQ(sent(), "");
 }
 
 TEST_F(ReceiveQueue, SendAndCheckStatus) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link/commands.h"
-#include "link/key_pass_through.h"
+#include "key_pass_through.h"
 #include "link/port_table.h"
 #include "link/receive_queue.h"
 #include "pc/keyboard.h"
@@ -49,7 +49,7 @@ class KeyPassThrough : public ::testing::Test {
             r.ah() = 0x01;
             int16(r);
             if (!r.zf) return;
-            r8::key_pass_through();
+            key_pass_through();
         }
         FAIL() << "no key came";
     }
@@ -58,6 +58,28 @@ class KeyPassThrough : public ::testing::Test {
     }
     r8sim::PtySim sim_;
 };
+
+TEST_F(KeyPassThrough, ABytePassesAKeyThatWaits) {
+    // Nothing received: no key is looked at.
+    kbd::push_key(kbd::plain('q'));
+    key_pass_through();
+    EXPECT_TRUE(kbd::key_waiting());
+    settle();
+    EXPECT_EQ(sim_.received(), "");
+    // A byte received: it goes, and the key's character is sent alone.
+    sim_.inject("\n\n");
+    settle();
+    key_pass_through();
+    EXPECT_FALSE(kbd::key_waiting());
+    EXPECT_EQ(r8::rx_waiting(), 1u);
+    settle();
+    EXPECT_EQ(sim_.received(), "q");
+    // A byte and no key: only the byte goes.
+    key_pass_through();
+    EXPECT_EQ(r8::rx_waiting(), 0u);
+    settle();
+    EXPECT_EQ(sim_.received(), "q");
+}
 
 // Typing 6, 4, 2 quickly in the bandwidth menu: each key after a pick is
 // the menu's next pick, whatever the receiver's acknowledgement does meanwhile.
@@ -116,11 +138,11 @@ TEST_F(KeyPassThrough, AKeyPressedWhileBytesAreDiscardedStaysForTheMenu) {
 // receiver alone, and only with a byte to discard.
 TEST_F(KeyPassThrough, AKeyAlreadyWaitingGoesToTheReceiver) {
     kbd::push_key(kbd::plain('x'));
-    r8::key_pass_through();  // nothing received: the key stays
+    key_pass_through();  // nothing received: the key stays
     EXPECT_TRUE(kbd::key_waiting());
     sim_.inject("\n");
     for (int i = 0; i < 500 && r8::rx_waiting() == 0; ++i) pump::wait(1);
-    r8::key_pass_through();
+    key_pass_through();
     EXPECT_FALSE(kbd::key_waiting());
     EXPECT_EQ(r8::rx_waiting(), 0u);
     settle();
@@ -140,7 +162,7 @@ TEST_F(KeyPassThrough, ARecordOthersWaitForIsNotEaten) {
     auto menu_passes = [] {
         for (int i = 0; i < 10; ++i) {
             pump::wait(1);
-            r8::key_pass_through();
+            key_pass_through();
         }
     };
     sim_.inject("\n" + rec.substr(0, 1));
