@@ -86,4 +86,6 @@ bool sending() { return sends_running > 0; }
 
 bool last_command_ended() { return ended; }
 
+bool between_commands() { return !sending() && last_command_ended(); }
+
 }  // namespace r8

@@ -108,5 +108,9 @@ bool sending();
 // sent.  False after the loader's frequency or a passed-through key, until
 // a command with its CR follows.
 bool last_command_ended();
+// True while the line is between two commands: nothing is being sent and
+// the last command left the receiver between commands, so another
+// program's command may go out without merging into one of ours.
+bool between_commands();
 
 }  // namespace r8

@@ -155,8 +155,6 @@ void read_records_in_pump(bool on) {
 
 bool records_read_in_pump() { return reader().pump_pass != 0; }
 
-bool between_commands() { return !sending() && last_command_ended(); }
-
 LineTaken take_status_line(char* buf) {
     Taken t;
     const LineTaken got = next_for_panel(t);

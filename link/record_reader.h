@@ -46,11 +46,6 @@ void read_records_in_pump(bool on);
 // Whether the pump reads records (someone waits for them outside the panel).
 bool records_read_in_pump();
 
-// True while the line is between two commands: nothing is being sent and
-// the last command sent was complete (ended with CR), so another program's
-// command may go out without merging into one of ours.
-bool between_commands();
-
 // ---------------------------------------------------------------- the panel's side
 
 enum class LineTaken {
