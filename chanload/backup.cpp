@@ -26,7 +26,6 @@ namespace chanload {
 namespace {
 
 constexpr int kChannels = 100;
-constexpr int kMemoLength = 26;
 constexpr int kColumn = 16;
 constexpr int kWidth = 48;
 
@@ -86,7 +85,7 @@ LogStamp stamp_now() {
     dostime_t t{};
     get_date(&d);
     get_time(&t);
-    return {d.month, d.day, d.year, t.hour, t.minute, t.second};
+    return {d.year, d.month, d.day, t.hour, t.minute, t.second};
 }
 
 bool usable_for_backup(const ChannelAnswer& a) {
@@ -94,23 +93,9 @@ bool usable_for_backup(const ChannelAnswer& a) {
 }
 
 std::string backup_line(const ChannelAnswer& a, const LogStamp& when) {
-    const r8::StatusRecord& r = a.status;
-    const auto bw = r8::log_bandwidth(r.bandwidth);
-    char line[128];
-    std::snprintf(line, sizeof line, "%02d-%02d-%04d %02d:%02d:%02d %c%c%c%.10s %c %c %c %c %c.%c %c %c %c %c ",
-                  when.month, when.day, when.year, when.hour, when.minute, when.second, r.channel[0],
-                  r.channel[1], kMark, r.frequency.data(), r8::log_letter(r.vfo), r8::log_letter(r.antenna),
-                  r8::log_letter(r.gain), r8::log_letter(r.agc), bw[0], bw[1], r8::log_letter(r.mode),
-                  r8::log_letter(r.blanker), r8::log_letter(r.notch), r8::log_letter(r.synchro));
-    std::string out(line);
     char memo[16];
     std::snprintf(memo, sizeof memo, "CHANNEL %02d", a.channel);
-    std::string m(memo);
-    m.resize(kMemoLength, ' ');
-    // A control character in the record would break the fixed columns.
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return out + m;
+    return r8::log_line(a.status, when, memo, r8::kLogMark);
 }
 
 BackupWrite write_backup_file(const std::string& path, const std::string& content, bool force, std::string& why) {

@@ -9,15 +9,13 @@
 #include <string>
 
 #include "chanload/channel_reader.h"
+#include "link/log_line.h"
 #include "chanload/port_output.h"
 
 namespace chanload {
 
 // The date and time a log line begins with.
-struct LogStamp {
-    int month = 1, day = 1, year = 1994;
-    int hour = 0, minute = 0, second = 0;
-};
+using LogStamp = r8::LogStamp;
 LogStamp stamp_now();
 
 // The 80 characters of a channel's line, in the station log's layout:

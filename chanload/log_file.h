@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "link/log_line.h"
+
 namespace chanload {
 
 inline constexpr int kMaxRows = 500;
@@ -14,20 +16,24 @@ inline constexpr int kRowChars = 79;      // one read stores at most this many
 inline constexpr int kMaxChosen = 100;
 inline constexpr int kDbRowSize = 31;
 
-inline constexpr int kMarkColumn = 22;
-inline constexpr char kMark = '+';
-inline constexpr int kFirstTaken = 24;    // columns 24-53 go into the selection table
-inline constexpr int kTakenChars = 30;
+inline constexpr int kMarkColumn = r8::kLogMarkColumn;
+inline constexpr char kMark = r8::kLogMark;
+inline constexpr int kFirstTaken = r8::kLogFrequencyColumn;  // columns 24-53 go into the selection table
+inline constexpr int kTakenChars = r8::kLogMemoColumn - kFirstTaken;
 
 using Row = std::array<char, kRowSize>;
 using DbRow = std::array<char, kDbRowSize>;
 
 // Positions of the settings in a selection-table row (log column - 24).
 namespace db_pos {
-inline constexpr int kFreq = 0, kFreqChars = 8;
-inline constexpr int kVfo = 10, kAntenna = 12, kGain = 14, kAgc = 16, kBandwidth = 18;
-inline constexpr int kMode = 22, kBlanker = 24, kNotch = 26, kSynchro = 28;
+inline constexpr int kFreq = r8::kLogFrequencyColumn - kFirstTaken, kFreqChars = r8::kLogFrequencyChars;
+inline constexpr int kVfo = r8::kLogVfoColumn - kFirstTaken, kAntenna = r8::kLogAntennaColumn - kFirstTaken;
+inline constexpr int kGain = r8::kLogGainColumn - kFirstTaken, kAgc = r8::kLogAgcColumn - kFirstTaken;
+inline constexpr int kBandwidth = r8::kLogBandwidthColumn - kFirstTaken, kMode = r8::kLogModeColumn - kFirstTaken;
+inline constexpr int kBlanker = r8::kLogBlankerColumn - kFirstTaken, kNotch = r8::kLogNotchColumn - kFirstTaken;
+inline constexpr int kSynchro = r8::kLogSynchroColumn - kFirstTaken;
 }  // namespace db_pos
+static_assert(db_pos::kVfo == 10 && db_pos::kBandwidth == 18 && db_pos::kSynchro == 28 && kTakenChars == 30);
 
 // The tables of one run, zero-filled at start.
 struct LogTables {

@@ -36,7 +36,7 @@ char in_datf[32];
 
 namespace {
 
-constexpr int kMemoLength = 26;
+constexpr int kMemoLength = r8::kLogMemoLength;
 constexpr int kMemoCol = 12, kMemoRow = 12;  // the panel's memo, after its "MEMO: " label
 constexpr std::int64_t kAfterRecordWaitMs = 1000;
 // The receiver answers the status request within some 30 ms; after this
@@ -166,24 +166,7 @@ char filepoll() {
 }
 
 std::string qsl_line(const char* record, const LogStamp& when, const char* memo) {
-    const r8::StatusRecord r = r8::decode_status(record);
-    const auto bw = r8::log_bandwidth(r.bandwidth);
-    char line[128];
-    std::snprintf(line, sizeof line, "%02d-%02d-%04d %02d:%02d:%02d %c%c %.10s %c %c %c %c %c.%c %c %c %c %c ",
-                  when.month, when.day, when.year, when.hour, when.minute, when.second, r.channel[0],
-                  r.channel[1], r.frequency.data(), r8::log_letter(r.vfo), r8::log_letter(r.antenna),
-                  r8::log_letter(r.gain), r8::log_letter(r.agc), bw[0], bw[1], r8::log_letter(r.mode),
-                  r8::log_letter(r.blanker), r8::log_letter(r.notch), r8::log_letter(r.synchro));
-    std::string out(line);
-    // The memo fills the rest; a control character (a line end above all)
-    // would break the fixed columns, so it is logged as a blank.
-    bool ended = false;
-    for (int i = 0; i < kMemoLength; ++i) {
-        const auto c = static_cast<unsigned char>(ended ? '\0' : memo[i]);
-        if (c == '\0') ended = true;
-        out.push_back(c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c));
-    }
-    return out;
+    return r8::log_line(r8::decode_status(record), when, {memo, ::strnlen(memo, r8::kLogMemoLength)});
 }
 
 LogResult append_qsl_line(const char* path, std::string_view line) {

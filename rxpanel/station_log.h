@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/log_line.h"
 #include "winlib/winlib.h"
 
 extern char notes[29];     // the memo: 26 characters and a NUL
@@ -16,9 +17,7 @@ char filepoll();         // logs the records that arrive until a key
 int u_err_note(winlib::FIELD* f, int* key);
 
 void getfileinfo(const char* record);
-struct LogStamp {
-    int year, month, day, hour, minute, second;
-};
+using LogStamp = r8::LogStamp;
 // The QSL.LOG line of a record (80 characters, without the line end).
 std::string qsl_line(const char* record, const LogStamp& when, const char* memo);
 enum class LogResult { kWritten, kOpenFailed, kWriteFailed };

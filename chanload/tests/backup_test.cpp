@@ -35,7 +35,7 @@ TEST(ChanloadBackup, LineHasTheStationLogLayout) {
         ChannelAnswer a;
         const char* line;
     };
-    const LogStamp when{3, 7, 1994, 9, 5, 2};
+    const LogStamp when{1994, 3, 7, 9, 5, 2};
     const Case cases[] = {
         {"USB, slow, 6 kHz", answer(12, "*12 300<8  14.23000 mHz"),
          "03-07-1994 09:05:02 12+ 14.23000  A 1 O S 6.0 U O F F CHANNEL 12                "},

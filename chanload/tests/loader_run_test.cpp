@@ -1145,7 +1145,7 @@ r8sim::Setup known_setup(int n) {
     return s;
 }
 
-const LogStamp kStamp{12, 20, 2026, 12, 0, 0};
+const LogStamp kStamp{2026, 12, 20, 12, 0, 0};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
