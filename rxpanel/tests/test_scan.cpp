@@ -434,8 +434,11 @@ TEST_F(AtAHit, WithoutAKeyTheHoldTimeGoesOn) {
     const FirstMoment hit([&] { return shows_hit("5.95000"); });
     const FirstMoment went_on([&] { return sim().received().find("F05.95500 \r") != std::string::npos; });
     scan_to_first_hit("2");
+    std::string clock_at_hit;
+    drive().then([&] { clock_at_hit = text(1, 1, 8); });
     await([&] { return shows_hit("6.00000"); },
           [&] {
+              EXPECT_NE(text(1, 1, 8), clock_at_hit) << "the clock runs while the scan holds";
               drive().key(kbd::kEsc);
               drive().quit();
           });
@@ -578,6 +581,26 @@ TEST_F(Scan, AKeyWhileSweepingEndsTheScanAndIsTaken) {
         EXPECT_EQ(text(kPromptCol, 24, 23), std::string(23, static_cast<char>(kRule)));
     });
     drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+TEST_F(Scan, ARecordFromBeforeTheRequestIsNoAnswer) {
+    // Another program's request answered in the dwell: the step's frequency
+    // with the signal mark, but taken before the scan asked.
+    drive().key(kF2);
+    answers({"5.9", "5.905", "", "500", ""});
+    drive().then([&] {
+        std::string early = sim().receiver().status_record();
+        early[19] = '#';
+        sim().inject(early);
+    });
+    drive().then([&] { EXPECT_EQ(text(56, 5, 10), " 5.900.00#") << "drawn as every record is"; });
+    await([&] { return text(kPromptCol, 24, 23) == std::string(23, static_cast<char>(kRule)); },
+          [&] {
+              EXPECT_EQ(tuned_in_order(take_received()), (std::vector<std::string>{"05.90000", "05.90500"}))
+                  << "no hit: the scan went through";
+              drive().quit();
+          });
     EXPECT_EQ(run(), 0);
 }
 
