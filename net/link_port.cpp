@@ -2,6 +2,7 @@
 #include "net/link_port.h"
 
 #include "link/commands.h"
+#include "link/port_table.h"
 #include "link/record_reader.h"
 #include "serial/cport.h"
 
@@ -23,7 +24,13 @@ bool LinkPort::between_commands() { return r8::between_commands(); }
 bool LinkPort::send(const r8::Command& c) { return r8::try_send(c); }
 
 // The receiver's line runs at 9600 bit/s, 7E1: 960 characters a second.
-int LinkPort::backlog_ms() { return static_cast<int>(ComLenTx() * 1000 / kLineCharsPerSecond); }
+// The kit's own queue only: ComLenTx would also ask the driver, but it
+// serves the pump, and the server must not be re-entered in mid-step.
+int LinkPort::backlog_ms() {
+    const std::size_t room = ComTxRoom();
+    const std::size_t queued = room < r8::kTxQueueSize ? r8::kTxQueueSize - room : 0;
+    return static_cast<int>(queued * 1000 / kLineCharsPerSecond);
+}
 
 const r8::TakenRecord* LinkPort::latest_record() { return r8::latest_record(); }
 

@@ -87,11 +87,11 @@ struct RigctlServer::Impl {
     // records up to `floor_seq` (the latest then, plus our own requests then
     // on the line) never answer a get after it.  The panel's own requests
     // cannot be counted from here, so a record beyond the floor must also
-    // show what the set asked for, until expect_ms after the set went out
-    // and kExpectMisses records have not shown it (a set the receiver did
-    // not take, or the panel undid at once).  The receiver answers requests
-    // far slower than the line carries them (25 characters for 3), so on a
-    // busy line records come well after their requests.
+    // show what the set asked for, until expect_ms after the set left the
+    // queue and kExpectMisses records have not shown it (a set the receiver
+    // did not take, or the panel undid at once).  The receiver answers
+    // requests far slower than the line carries them (25 characters for
+    // 3), so on a busy line records come well after their requests.
     std::uint64_t floor_seq = 0;
     std::deque<std::int64_t> own_requests;  // ours still on the line: when each counts as lost
     // Our requests are numbered; the latest is awaited until asked_due_ms
@@ -105,7 +105,8 @@ struct RigctlServer::Impl {
     bool ask_after_set = false;  // the panel draws what a set did: ask even if no get waits
     bool expecting = false;
     Request expect_set;
-    std::int64_t expect_until_ms = 0;
+    bool set_left = false;            // the queue has emptied since: the set is on the line
+    std::int64_t expect_until_ms = 0;  // expect_ms after that
     int expect_misses = 0;
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
@@ -335,7 +336,9 @@ struct RigctlServer::Impl {
         c.busy = true;
         c.have_rec = false;
         const int id = c.id;
-        c.timer = pump::after_ms(limits.answer_timeout_ms, [this, id] {
+        // The second runs from when what is queued before it has left: a
+        // busy line (a flood of sets) is no silent receiver.
+        c.timer = pump::after_ms(limits.answer_timeout_ms + port.backlog_ms(), [this, id] {
             if (Client* k = find(id)) {
                 k->timer = 0;
                 finish(*k, Outcome::kTimedOut);
@@ -371,8 +374,9 @@ struct RigctlServer::Impl {
     bool current(const r8::TakenRecord& t) {
         if (t.seq <= floor_seq) return false;
         if (!expecting) return true;
+        note_set_left();
         if (record_shows(expect_set, t.status) ||
-            (pump::now_ms() >= expect_until_ms && expect_misses >= kExpectMisses)) {
+            (set_left && pump::now_ms() >= expect_until_ms && expect_misses >= kExpectMisses)) {
             expecting = false;  // records come in order: every later one is after the set too
             return true;
         }
@@ -430,9 +434,19 @@ struct RigctlServer::Impl {
         set_mark = asked;
         expecting = true;
         expect_set = req;
-        expect_until_ms = pump::now_ms() + port.backlog_ms() + limits.expect_ms;
+        set_left = false;
         expect_misses = 0;
+        note_set_left();
         ask_after_set = true;
+    }
+
+    // Once the transmit queue has emptied after the set, everything queued
+    // before it has left too: from then on records for older requests are
+    // at most expect_ms away.  (A busy line drains slower than its rate.)
+    void note_set_left() {
+        if (!expecting || set_left || port.backlog_ms() > 0) return;
+        set_left = true;
+        expect_until_ms = pump::now_ms() + limits.expect_ms;
     }
 
     // Queues the front client's commands not queued yet, each whole; false
@@ -479,7 +493,7 @@ struct RigctlServer::Impl {
             }
             if (!should_ask()) break;
             if (!port.send(r8::cmd::kStatusRequest)) break;
-            const int due = port.backlog_ms() + limits.request_lost_ms;
+            const int due = port.backlog_ms() + limits.request_lost_ms;  // never serves the pump
             ++asked;
             asked_due_ms = pump::now_ms() + due;
             own_requests.push_back(asked_due_ms);
@@ -535,6 +549,7 @@ struct RigctlServer::Impl {
                 if (Client* c = find(id)) finish(*c, Outcome::kLineDown);
             ask_after_set = false;
         }
+        note_set_left();
         send_waiting();
         reap();
     }

@@ -21,9 +21,9 @@ struct ServerLimits {
     std::size_t max_output = 64 * 1024;   // answers waiting for the socket beyond this: its lines wait
     std::size_t max_input = 8 * 1024;     // lines held unanswered before reading pauses
     int fresh_ms = 300;                   // a record this young answers a get at once
-    int answer_timeout_ms = 1000;         // no record (or no gap between commands) by then: "RPRT -5"
+    int answer_timeout_ms = 1000;         // no record (or no gap) by then, after the line's backlog: "RPRT -5"
     int request_lost_ms = 200;            // a status request unanswered this long after it left is lost
-    int expect_ms = 500;                  // no record shows a set this long after it left: not taken
+    int expect_ms = 500;                  // no record shows a set this long after the queue emptied: not taken
     int stall_ms = 5000;                  // a client whose socket takes none of its answers this long is closed
     int idle_ms = 60000;                  // with every place taken, a client silent this long makes room
 };

@@ -312,6 +312,11 @@ TEST_P(RigctlFlood, SetsStayWhole) {
     while (!drained() && pump::now_ms() - t0 < 25000) pass();
     expect_only_mapped_commands();
     EXPECT_EQ(sim().receiver().setup().freq_10hz, want);
+    // Gets are answered again, with the last set, once the receiver's
+    // answers still on their way have come.
+    for (const std::int64_t t = pump::now_ms(); pump::now_ms() - t < 3000;) pass();
+    c.got().clear();
+    EXPECT_EQ(ask(c, "f", 1), std::to_string(last_hz) + "\n");
     start_panel(100);
     expect_healthy();
 }
