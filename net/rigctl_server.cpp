@@ -108,6 +108,7 @@ struct RigctlServer::Impl {
     bool set_left = false;            // the queue has emptied since: the set is on the line
     std::int64_t expect_until_ms = 0;  // expect_ms after that
     int expect_misses = 0;
+    std::uint64_t missed_seq = 0;     // the newest record counted among the misses
 
     Impl(RigPort& p, ServerLimits l) : port(p), limits(l) {}
 
@@ -380,7 +381,8 @@ struct RigctlServer::Impl {
             expecting = false;  // records come in order: every later one is after the set too
             return true;
         }
-        ++expect_misses;
+        if (t.seq > missed_seq) ++expect_misses;  // each record once, however often it is looked at
+        missed_seq = std::max(missed_seq, t.seq);
         return false;
     }
 

@@ -259,4 +259,25 @@ TEST_F(RigctlServer, ALostRequestIsAskedAgain) {
     EXPECT_EQ(count_of(sim().received(), "RA\r"), 2);
 }
 
+// A set the receiver refuses is never shown by a record: a get after it
+// answers what the receiver holds, within its second, not RPRT -5.
+class RigctlRefusedSet : public nettest::LineTest {
+  protected:
+    r8sim::Options sim_options() override {
+        r8sim::Options o;
+        o.faults.refuse = {2};  // "RA" of the first get, then the set
+        return o;
+    }
+};
+
+TEST_F(RigctlRefusedSet, GetAnswersTheReceiversState) {
+    Client c(port());
+    EXPECT_EQ(ask(c, "f", 1), "15000000\n");
+    EXPECT_EQ(ask(c, "F 9000000", 1), "RPRT 0\n");
+    const std::int64_t t0 = pump::now_ms();
+    EXPECT_EQ(ask(c, "f", 1), "15000000\n");
+    EXPECT_LT(pump::now_ms() - t0, 1000);
+    EXPECT_EQ(sim().receiver().frequency(), "15.00000");
+}
+
 }  // namespace
