@@ -1,20 +1,13 @@
 // Hits into SCAN.LOG.  The line is the station log's own (the loader reads
-// both alike); only the mark and the memo differ.  Columns count from 0.
+// both alike); only the mark and the memo differ.
 #include "scan_log.h"
 
+#include "link/log_line.h"
 #include "pc/console.h"
 
-namespace {
-constexpr std::size_t kMemoWidth = 26;
-constexpr std::size_t kMarkColumn = 22;
-}  // namespace
-
 std::string scan_log_line(const char* record, const LogStamp& when, std::string_view station) {
-    std::string memo(station.empty() ? kScanHitMemo : station.substr(0, kMemoWidth));
-    memo.resize(kMemoWidth, ' ');
-    std::string line = qsl_line(record, when, memo.c_str());
-    line[kMarkColumn] = '+';
-    return line;
+    const std::string_view memo = station.empty() ? kScanHitMemo : station.substr(0, r8::kLogMemoLength);
+    return r8::log_line(r8::decode_status(record), when, memo, r8::kLogMark);
 }
 
 LogResult log_scan_hit(const char* record, std::string_view station) {
