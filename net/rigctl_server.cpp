@@ -396,6 +396,11 @@ struct RigctlServer::Impl {
     // after a set (for the panel), or for a waiting get.
     bool should_ask() const {
         const bool awaited = pump::now_ms() < asked_due_ms;
+        // One request of ours on the line at a time: the receiver answers
+        // 25 characters for 3, so a request for every set of a flood would
+        // pile answers up for seconds, each showing a state long gone.
+        // The next goes once this one's record has come, or it is lost.
+        if (awaited && !own_requests.empty()) return false;
         auto unmet = [&](std::uint64_t mark) { return asked <= mark || !awaited; };
         if (ask_after_set && unmet(set_mark)) return true;
         for (auto& [id, c] : clients)
