@@ -182,7 +182,9 @@ int run_backup(const BackupIo& io) {
     }
 
     r8::indx.com = r8::read_port_index();
-    r8::open_port(r8::indx.com, true);
+    if (r8::open_port(r8::indx.com, true) != 0) {
+        // Not used: no channel answers, and no backup is written.
+    }
     PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
     out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
 

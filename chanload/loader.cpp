@@ -162,7 +162,10 @@ bool show_failure(Screen& scr, const PortOutput& out, int chosen) {
 // port), with flow control.
 void Init() {
     r8::indx.com = r8::read_port_index();
-    r8::open_port(r8::indx.com, true);
+    if (r8::open_port(r8::indx.com, true) != 0) {
+        // Not used: nothing leaves, and the closing screen's stall says
+        // how many channels were not sent.
+    }
 }
 
 // Closes the port.  The transmit side is flushed only when the loading

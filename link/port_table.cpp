@@ -15,8 +15,11 @@ int open_port(std::uint8_t index, bool handshake) {
         ComClose();
         return -1;
     }
-    int rc = ComOpen(com[index], baud, mode, kRxQueueSize, kTxQueueSize);
-    if (handshake) ComHandshake(hndshk, kHandshakeThreshold);
+    const int rc = ComOpen(com[index], baud, mode, kRxQueueSize, kTxQueueSize);
+    if (rc == 0 && handshake && ComHandshake(hndshk, kHandshakeThreshold) != 0) {
+        // A device that refuses flow control still carries the line at the
+        // receiver's pace: it is used without.
+    }
     return rc;
 }
 

@@ -38,7 +38,9 @@ inline constexpr PortNames msg{{"COM1", "COM2", "COM3", "COM4"}};
 // with `handshake`, ComHandshake(hndshk, kHandshakeThreshold) follows.
 // Returns ComOpen's result.  A device that is the program's own terminal
 // (see own_terminal.h) is refused like a missing one: the open port is
-// closed and -1 returned, so no command byte is drawn into the screen.
-int open_port(std::uint8_t index, bool handshake);
+// closed and -1 returned, so no command byte is drawn into the screen.  A
+// port that cannot be opened is simply not used: every later operation on
+// it does nothing.
+[[nodiscard]] int open_port(std::uint8_t index, bool handshake);
 
 }  // namespace r8

@@ -43,7 +43,6 @@ int listener_port() { return the().server.port(); }
 
 const std::string& listener_error() { return the().error; }
 
-void set_line_usable(std::function<bool()> usable) { the().port.set_usable(std::move(usable)); }
 
 void set_info_source(std::function<std::string()> source) { the().server.set_info_source(std::move(source)); }
 

@@ -24,9 +24,6 @@ void set_count_watcher(std::function<void(int)> watcher);
 int listener_port();
 // Why the last start_listener failed ("" after a success).
 const std::string& listener_error();
-// The panel's answer to "may the network use the line now?": false while
-// the link is suspended or the port failed.  Unset: always usable.
-void set_line_usable(std::function<bool()> usable);
 // What "\get_info" answers: the source's text made one line (empty when
 // unset or when it gives "").
 void set_info_source(std::function<std::string()> source);

@@ -8,6 +8,6 @@ using namespace winlib;
 
 void switch_port() {
     r8::indx.com = static_cast<std::uint8_t>((r8::indx.com + 1) % r8::kPortCount);
-    r8::open_port(r8::indx.com, r8::indx.com != 0);
+    open_chosen_port(r8::indx.com != 0);
     NewParam();
 }

@@ -127,7 +127,14 @@ void show_cursor() {
 void Init() {
     r8::indx.com = r8::read_port_index();
     NewParam();
-    r8::open_port(r8::indx.com, true);
+    open_chosen_port(true);
+}
+
+void open_chosen_port(bool handshake) {
+    if (r8::open_port(r8::indx.com, handshake) != 0) {
+        // Simply not used: every command to it does nothing, the port name
+        // shows which was chosen, and ALT-C goes on to the next.
+    }
 }
 
 void NewParam() {
@@ -138,4 +145,4 @@ void NewParam() {
     draw_network_mark(true);
 }
 
-void Reinit() { r8::open_port(r8::indx.com, true); }
+void Reinit() { open_chosen_port(true); }

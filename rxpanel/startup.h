@@ -18,6 +18,8 @@ void start_panel();
 // cursor had when the program started.
 void show_cursor();
 
-void Init();      // reads r8init.in1, opens COM1 then the stored port, shows its name
+void Init();      // reads r8init.in1, shows the stored port's name and opens it
 void NewParam();  // the port name on the status line
 void Reinit();    // opens the port of indx.com with flow control
+// Opens the port of indx.com; one that cannot be opened is not used.
+void open_chosen_port(bool handshake);

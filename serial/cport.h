@@ -29,7 +29,7 @@ inline constexpr unsigned char kHandshakeCts = 0x10;  // transmit flow control (
 // mode: UART line-control bits (1Ah: 7 data bits, even parity, 1 stop bit).
 // Returns 0, or -1 when the device cannot be opened or set up (every later
 // operation is then harmless).  Flow control is reset to none.
-int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size);
+[[nodiscard]] int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size);
 // Closes the port and gives the device its original settings back.
 // Pending output (ComLenTx) goes out first: the wait lasts as long as that
 // count keeps falling, and ends once it has not fallen for 2 s (no CTS, a
@@ -37,7 +37,7 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
 // once.
 void ComClose();
 // Sets flow control for the open port; threshold applies to kHandshakeRts.
-int ComHandshake(unsigned char type, unsigned threshold);
+[[nodiscard]] int ComHandshake(unsigned char type, unsigned threshold);
 
 // Lets received bytes gather in the driver for up to ms after each read
 // before the kit takes them (0, the default: at once), so a program that

@@ -1,5 +1,5 @@
-// The panel's one listener over the real line: start, serve, the panel's
-// "usable" answer, stop, and a start that cannot bind.
+// The panel's one listener over the real line: start, serve, stop, a port
+// that failed, and a start that cannot bind.
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -14,14 +14,11 @@ class Listener : public nettest::LineTest {
   protected:
     void TearDown() override {
         net::stop_listener();
-        net::set_line_usable({});
         LineTest::TearDown();
     }
 };
 
 TEST_F(Listener, StartServeStop) {
-    bool usable = true;
-    net::set_line_usable([&usable] { return usable; });
     ASSERT_TRUE(net::start_listener(net::kDefaultAddress, 0)) << net::listener_error();
     EXPECT_TRUE(net::listening());
     EXPECT_EQ(net::listener_error(), "");
@@ -31,9 +28,6 @@ TEST_F(Listener, StartServeStop) {
     Client c(port);
     EXPECT_EQ(ask(c, "f", 1), "15000000\n");
     EXPECT_EQ(net::client_count(), 1);
-    usable = false;  // the panel suspends its link
-    EXPECT_EQ(ask(c, "f", 1), "RPRT -5\n");
-    usable = true;
     EXPECT_EQ(ask(c, "F 9500000", 1), "RPRT 0\n");
     until_received(11);
     EXPECT_EQ(sim().receiver().frequency(), " 9.50000");

@@ -281,7 +281,7 @@ TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
     const std::string rec = record('*', "12", "28998", "15.00500");
     sim();
     init_video();
-    r8::open_port(0, true);
+    ASSERT_EQ(r8::open_port(0, true), 0);
     sim().inject(rec);
     for (int i = 0; i < 500 && r8::rx_waiting() < rec.size(); ++i) pump::wait(10);
     ASSERT_EQ(r8::rx_waiting(), rec.size());

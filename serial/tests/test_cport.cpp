@@ -622,7 +622,7 @@ TEST_F(Kit, ASignalThatEndsTheProcessGivesTheLineBack) {
         if (pid == 0) {
             ::close(ready[0]);
             if (ComOpen(kCom1, 12, 0x1A, 4096, 4096) != 0) _exit(3);
-            ComHandshake(kHandshakeCts, 0);
+            if (ComHandshake(kHandshakeCts, 0) != 0) _exit(4);
             [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
             for (;;) pause();
         }
