@@ -266,6 +266,54 @@ int main(int argc, char** argv) {
     std::printf("  key to screen, menu bar move:                %s (goal median < 1 ms)\n", move_bar.text().c_str());
     std::printf("  Esc to screen, beyond the 50 ms lone-Esc wait: %s (goal < 1 ms)\n", esc_close.text().c_str());
 
+    // Record arrival to screen: a panel that listens draws every record
+    // while it waits for a key; the benchmark is its receiver, on a pty.
+    // Each record's frequency differs from the one shown in every digit, so
+    // its middle group of three digits reaches the terminal whole.
+    {
+        int rx_master = -1, rx_slave = -1;
+        if (openpty(&rx_master, &rx_slave, nullptr, nullptr, nullptr) == 0) {
+            fcntl(rx_master, F_SETFL, O_NONBLOCK);
+            Session listening({rxpanel, "--listen=127.0.0.1:45399"},
+                              {"KORVANE_COM1=" + std::string(ttyname(rx_slave))});
+            listening.await(clock_re, 3000);
+            listening.settle(300);
+            auto record = [](int d) {
+                std::string f(8, char('0' + d));
+                f[2] = '.';
+                return "*12 28998  " + f + " mHz\r\n";
+            };
+            auto group = [](int d) { return std::regex(std::string(3, char('0' + d))); };
+            // Milliseconds from writing `bytes` to the screen showing digit d's group.
+            auto to_screen = [&](const std::string& bytes, int d) {
+                listening.settle(60);
+                listening.clear();
+                const double t0 = ms_since(listening.started());
+                [[maybe_unused]] ssize_t n = write(rx_master, bytes.data(), bytes.size());
+                double at = -1;
+                if (!listening.await(group(d), 2000, &at)) return -1.0;
+                char drain[256];
+                while (read(rx_master, drain, sizeof drain) > 0) {
+                }
+                return at - t0;
+            };
+            Figures one_record, second_of_two;
+            int d = 1;
+            auto next = [&d] { return d = d % 9 + 1; };
+            for (int i = 0; i < 20; ++i) {
+                const int a = next();
+                one_record.add(to_screen(record(a), a));
+                const int b = next(), c = next();
+                second_of_two.add(to_screen(record(b) + record(c), c));
+            }
+            std::printf("  record to screen, one record:                %s\n", one_record.text().c_str());
+            std::printf("  record to screen, the second of two at once: %s (goal: as the first)\n",
+                        second_of_two.text().c_str());
+            close(rx_master);
+            close(rx_slave);
+        }
+    }
+
     // Idle: how often the panel wakes with nothing happening.
     const pid_t rx = child_of(panel.pid());
     if (rx > 0) {
