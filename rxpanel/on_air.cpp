@@ -3,6 +3,10 @@
 // window.
 #include "on_air.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -65,15 +69,44 @@ std::string hhmm(int minutes) {
     return buf;
 }
 
+// A season's schedule is 1-2 MB; anything far beyond is no schedule.
+constexpr off_t kMaxScheduleBytes = 64L * 1024 * 1024;
+
+// Reads a regular file whole.  A FIFO would block the start for ever and
+// a device (/dev/zero) never end: only a regular file of sane size is read.
 bool read_file(const std::string& path, std::string* text, std::string* why) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"), std::fclose);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), std::fclose);
     if (!f) {
         *why = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *why = std::strerror(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+        return false;
+    }
+    if (st.st_size > kMaxScheduleBytes) {
+        *why = "larger than 64 MB";
         return false;
     }
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text->append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0 && text->size() <= std::size_t(kMaxScheduleBytes))
+        text->append(buf, n);
     if (std::ferror(f.get()) == 0) return true;
     *why = std::strerror(errno);
     return false;

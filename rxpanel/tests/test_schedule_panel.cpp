@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -377,6 +378,8 @@ TEST(ScheduleOption, AFileThatCannotBeReadOrHoldsNoRowIsRefusedWithExit2) {
     std::ofstream(empty, std::ios::binary) << "kHz:75;Time(UTC):93;Days:59;\r\njust words\r\n";
     std::ofstream(locked, std::ios::binary) << kScheduleText;
     fs::permissions(locked, fs::perms::none);
+    const std::string fifo = (dir / "fifo.csv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // would block the start for ever
     const bool root = geteuid() == 0;  // root reads it all the same
 
     struct Case {
@@ -388,6 +391,8 @@ TEST(ScheduleOption, AFileThatCannotBeReadOrHoldsNoRowIsRefusedWithExit2) {
     const std::vector<Case> cases{
         {{"--schedule", (dir / "missing.csv").string()}, nullptr, 2, "cannot read the schedule"},
         {{"--schedule", dir.string()}, nullptr, 2, "cannot read the schedule"},
+        {{"--schedule", fifo}, nullptr, 2, "not a regular file"},
+        {{"--schedule", "/dev/zero"}, nullptr, 2, "not a regular file"},  // would never end
         {{"--schedule=" + empty}, nullptr, 2, "holds no schedule row"},
         {{}, empty.c_str(), 2, "holds no schedule row"},
         {{"--schedule", locked}, nullptr, root ? 1 : 2, root ? "terminal" : "Permission denied"},
