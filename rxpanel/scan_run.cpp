@@ -10,6 +10,7 @@
 // Coordinates: screen positions; the texts stand on the bottom frame line.
 #include "scan_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -39,6 +40,11 @@ namespace {
 // The receiver answers a status request within some 30 ms; after this long
 // it is not going to.
 constexpr std::int64_t kSilentMs = 2000;
+// No record that shows the step this long after the request: line noise
+// spoiled the step's command or its answer, and the step is asked again
+// (up to kAsks requests in all, within kSilentMs of the first).
+constexpr std::int64_t kAskAgainMs = 300;
+constexpr int kAsks = 3;
 constexpr double kMessageLeastSeconds = 1.0;
 
 constexpr std::string_view kBandText = " BAND SCAN - ESC STOPS ";
@@ -211,15 +217,23 @@ ScanEnd run_scan(const ScanPlan& plan) {
         // The answer is a record taken after the request that shows this
         // step: records the control port asked for may come between.
         const std::uint64_t asked = last_seq();
-        r8::send(r8::cmd::kStatusRequest);
+        const std::int64_t give_up = after(kSilentMs);
         r8::TakenRecord answer;
         const auto shows_this_step = [&](const r8::TakenRecord& rec) {
             return rec.seq > asked && shows_step(plan, target, rec.status);
         };
-        switch (wait_drawing(after(kSilentMs), shows_this_step, &answer)) {
-            case Waited::kKey: return key_ends_sweep();
-            case Waited::kTime: report(kSilentText); return ScanEnd::kSilent;
-            case Waited::kRecord: break;
+        for (int ask = 1;; ++ask) {
+            r8::send(r8::cmd::kStatusRequest);
+            const std::int64_t until = ask < kAsks ? std::min(give_up, after(kAskAgainMs)) : give_up;
+            const Waited w = wait_drawing(until, shows_this_step, &answer);
+            if (w == Waited::kKey) return key_ends_sweep();
+            if (w == Waited::kRecord) break;
+            if (pump::now_ms() >= give_up) {
+                report(kSilentText);
+                return ScanEnd::kSilent;
+            }
+            r8::send(scan_command(plan, target));
+            if (wait_drawing(after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
         }
         if (!signal_heard(answer.status)) continue;
         if (const auto end = at_hit(plan, answer)) return *end;

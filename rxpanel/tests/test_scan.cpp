@@ -193,6 +193,23 @@ TEST_F(Scan, OneStepSendsTheFrequencyThenTheStatusRequest) {
     EXPECT_EQ(run(), 0);
 }
 
+// Line noise spoils a step's command now and then (here the receiver
+// refuses it, and its record shows the frequency before): the step is
+// asked again and the scan goes on, stopping at the signal.
+TEST_F(Scan, AStepTheReceiverDidNotTakeIsAskedAgain) {
+    sim().receiver().add_signal(590500, 500);
+    sim().receiver().refuse_command(sim().receiver().commands() + 1);  // the scan's first "F"
+    drive().key(kF2);
+    answers({"5.9", "5.905", "", "0", ""});
+    await([&] { return shows_hit("5.90500"); },
+          [&] {
+              EXPECT_EQ(take_received(), "F05.90000 \rRA\rF05.90000 \rRA\rF05.90500 \rRA\r");
+              drive().key(kbd::kEsc);
+              drive().quit();
+          });
+    EXPECT_EQ(run(), 0);
+}
+
 TEST_F(Scan, TheDwellComesBetweenTheFrequencyAndTheRequest) {
     std::int64_t tuned_at = -1, asked_at = -1;
     const pump::WatchId w = pump::every_pass([&] {
@@ -686,7 +703,9 @@ TEST_F(Scan, ASilentReceiverEndsTheScanAfterTwoSeconds) {
           [&] {
               drive().key(kbd::kSpace);
               drive().then([&] {
-                  EXPECT_EQ(take_received(), "F05.90000 \rRA\r") << "the scan ended at the silence";
+                  // Asked again twice within the two seconds, then given up.
+                  EXPECT_EQ(take_received(), "F05.90000 \rRA\rF05.90000 \rRA\rF05.90000 \rRA\r")
+                      << "the scan ended at the silence";
                   EXPECT_EQ(bottom_row(), row_before_);
               });
               drive().quit();
