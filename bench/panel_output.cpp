@@ -54,13 +54,13 @@ int main(int argc, char** argv) {
 
     // A first record, so the next one changes only the mode.
     sim.inject(kLsb);
-    poll_until([&] { return in_dat[7] == '2' && r8::rx_waiting() == 0; });
+    poll_until([&] { return last_record().text[7] == '2' && r8::rx_waiting() == 0; });
     presenter::flush();
 
     // One record that moves the mode mark from LSB to USB.
     const auto m0 = presenter::bytes_written();
     sim.inject(kUsb);
-    poll_until([&] { return in_dat[7] == ':' && r8::rx_waiting() == 0; });
+    poll_until([&] { return last_record().text[7] == ':' && r8::rx_waiting() == 0; });
     presenter::flush();
     const auto mode_change = presenter::bytes_written() - m0;
 

@@ -63,11 +63,10 @@ void read_pass(PortOutput& out, const std::vector<int>& channels, const std::vec
         }
         if (out.stalled() || out.port_failed()) break;
 
-        char buf[r8::kStatusBufferSize] = {};
-        const r8::LineTaken taken = r8::take_status_line(buf);
+        r8::TakenRecord rec;
+        const r8::LineTaken taken = r8::take_status_record(rec);
         if (taken == r8::LineTaken::kRecord) {
-            std::string text(buf);
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            std::string text(rec.text);
             // A record naming a later open request means the ones before it
             // went unanswered; one naming a request already settled comes too
             // late (its channel was given up) and answers nothing; one naming
@@ -88,7 +87,7 @@ void read_pass(PortOutput& out, const std::vector<int>& channels, const std::vec
             if (late && !open) continue;
             ChannelAnswer& a = answers[pass[k]];
             a.answered = true;
-            a.status = r8::decode_status(text);
+            a.status = rec.status;
             a.record = std::move(text);
             settle_up_to(k + 1);
             continue;

@@ -26,7 +26,7 @@ struct ChannelAnswer {
     int channel = 0;
     bool answered = false;
     std::string record;         // the record as received, 23 characters at most
-    r8::StatusRecord status;    // r8::decode_status(record)
+    r8::StatusRecord status;    // the record decoded, as the reader took it
     // The record names another channel (the recall was not taken).
     bool other_channel() const;
 };

@@ -216,8 +216,8 @@ std::string on_air_text(const OnAirMatch& m) {
     return text.substr(0, kOnAirTextWidth);
 }
 
-std::string station_on_air(std::string_view record) {
-    const OnAirMatch m = match_for(r8::decode_status(record));
+std::string station_on_air(const r8::StatusRecord& record) {
+    const OnAirMatch m = match_for(record);
     return m.best ? m.best->station : std::string{};
 }
 
@@ -240,7 +240,7 @@ void draw_on_air(const r8::StatusRecord& r) {
     w_prints(w2, kTextCol, kOnAirRow, yellow, blue, padded.c_str());
 }
 
-std::string on_air_memo(std::string_view typed, std::string_view record, int width) {
+std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, int width) {
     const auto w = static_cast<std::size_t>(width);
     std::string memo(typed.substr(0, std::min(typed.size(), w)));
     const bool empty = memo.find_first_not_of(' ') == std::string::npos;

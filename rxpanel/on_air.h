@@ -59,7 +59,7 @@ std::int32_t record_hz(const r8::StatusRecord& r);
 std::string on_air_text(const OnAirMatch& m);
 
 // The station on the air for a record now, whatever the panel shows.
-std::string station_on_air(std::string_view record);
+std::string station_on_air(const r8::StatusRecord& record);
 
 // Draws the row from a decoded record, and remembers the station.
 void draw_on_air(const r8::StatusRecord& r);
@@ -67,4 +67,4 @@ void draw_on_air(const r8::StatusRecord& r);
 // The memo a log line gets: the typed one when anything was typed, else the
 // station on the air for the record, cut to the memo's width.  Always
 // `width` characters, blank-filled.
-std::string on_air_memo(std::string_view typed, std::string_view record, int width);
+std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, int width);

@@ -5,12 +5,12 @@
 #include "link/log_line.h"
 #include "pc/console.h"
 
-std::string scan_log_line(const char* record, const LogStamp& when, std::string_view station) {
+std::string scan_log_line(const r8::StatusRecord& record, const LogStamp& when, std::string_view station) {
     const std::string_view memo = station.empty() ? kScanHitMemo : station.substr(0, r8::kLogMemoLength);
-    return r8::log_line(r8::decode_status(record), when, memo, r8::kLogMark);
+    return r8::log_line(record, when, memo, r8::kLogMark);
 }
 
-LogResult log_scan_hit(const char* record, std::string_view station) {
+LogResult log_scan_hit(const r8::StatusRecord& record, std::string_view station) {
     dosdate_t d{};
     dostime_t t{};
     get_date(&d);

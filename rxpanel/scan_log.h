@@ -13,7 +13,7 @@ inline constexpr std::string_view kScanHitMemo = "SCAN HIT";
 // The line of a hit: the QSL.LOG line of the record with "+" in the
 // loader's mark column, the memo the station on the air (cut to the memo's
 // width), or "SCAN HIT" when there is none.
-std::string scan_log_line(const char* record, const LogStamp& when, std::string_view station);
+std::string scan_log_line(const r8::StatusRecord& record, const LogStamp& when, std::string_view station);
 // Appends the hit's line, stamped with the system's date and time, as the
 // station log appends its lines.
-[[nodiscard]] LogResult log_scan_hit(const char* record, std::string_view station);
+[[nodiscard]] LogResult log_scan_hit(const r8::StatusRecord& record, std::string_view station);

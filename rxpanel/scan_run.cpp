@@ -103,12 +103,6 @@ void report(const char* text) {
     kbd::read_key();
 }
 
-void draw_record(const r8::TakenRecord& rec) {
-    std::strncpy(in_dat, rec.text, sizeof in_dat - 1);
-    in_dat[sizeof in_dat - 1] = '\0';
-    getinfo(in_dat);
-}
-
 enum class Waited { kRecord, kKey, kTime };
 using Wanted = std::function<bool(const r8::TakenRecord&)>;
 
@@ -122,7 +116,7 @@ Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenR
         r8::TakenRecord rec;
         for (r8::LineTaken t; (t = r8::take_status_record(rec)) != r8::LineTaken::kNothing;) {
             if (t != r8::LineTaken::kRecord) continue;
-            draw_record(rec);
+            getinfo(rec);
             if (wanted && wanted(rec)) {
                 *got = rec;
                 return Waited::kRecord;
@@ -174,7 +168,7 @@ std::string hit_text(const r8::StatusRecord& r) {
 }
 
 void log_hit(const r8::TakenRecord& hit, const std::string& station) {
-    switch (log_scan_hit(hit.text, station)) {
+    switch (log_scan_hit(hit.status, station)) {
         case LogResult::kWritten: break;
         case LogResult::kOpenFailed: report(kOpenFailedText); break;
         case LogResult::kWriteFailed: report(kWriteFailedText); break;
@@ -243,7 +237,7 @@ ScanEnd run_scan(const ScanPlan& plan) {
 
 void band_scan() {
     std::optional<std::uint32_t> tuned;
-    if (r8::has_record_form(in_dat)) tuned = record_freq_10hz(r8::decode_status(in_dat));
+    if (last_record().seq > 0) tuned = record_freq_10hz(last_record().status);
     ScanPlan plan;
     if (!ask_band_scan(tuned, plan)) return;
     (void)run_scan(plan);

@@ -32,7 +32,6 @@
 using namespace winlib;
 
 char notes[29];
-char in_datf[32];
 
 namespace {
 
@@ -139,12 +138,13 @@ char filepoll() {
         if (!got_record && pump::now_ms() - asked >= kStatusWaitMs) break;
         // Lines without the record's form are passed over all at once, not
         // one per wake-up.
+        r8::TakenRecord rec;
         r8::LineTaken got;
-        while ((got = r8::take_status_line(in_datf)) == r8::LineTaken::kShortLine) {
+        while ((got = r8::take_status_record(rec)) == r8::LineTaken::kShortLine) {
         }
         if (got == r8::LineTaken::kRecord) {
             got_record = true;
-            getfileinfo(in_datf);
+            getfileinfo(rec.status);
             // Wait for the receiver's next character (the record's line end):
             // it ends the wait and is dropped.  Keys typed meanwhile go to the
             // receiver.  A second without a character also ends it.
@@ -165,8 +165,8 @@ char filepoll() {
     return 0;
 }
 
-std::string qsl_line(const char* record, const LogStamp& when, const char* memo) {
-    return r8::log_line(r8::decode_status(record), when, {memo, ::strnlen(memo, r8::kLogMemoLength)});
+std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const char* memo) {
+    return r8::log_line(record, when, {memo, ::strnlen(memo, r8::kLogMemoLength)});
 }
 
 LogResult append_qsl_line(const char* path, std::string_view line) {
@@ -192,7 +192,7 @@ LogResult append_qsl_line(const char* path, std::string_view line) {
 }
 
 // One record into QSL.LOG with the system's date and time and the memo.
-void getfileinfo(const char* record) {
+void getfileinfo(const r8::StatusRecord& record) {
     dosdate_t d{};
     dostime_t t{};
     get_date(&d);

@@ -8,7 +8,6 @@
 #include "winlib/winlib.h"
 
 extern char notes[29];     // the memo: 26 characters and a NUL
-extern char in_datf[32];   // the record filepoll logs
 inline constexpr const char* kQslLog = "QSL.LOG";
 
 int note();              // the memo; returns hide_window's result
@@ -16,10 +15,10 @@ char filepoll();         // logs the records that arrive until a key
 // The memo field's error routine.
 int u_err_note(winlib::FIELD* f, int* key);
 
-void getfileinfo(const char* record);
+void getfileinfo(const r8::StatusRecord& record);
 using LogStamp = r8::LogStamp;
 // The QSL.LOG line of a record (80 characters, without the line end).
-std::string qsl_line(const char* record, const LogStamp& when, const char* memo);
+std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const char* memo);
 enum class LogResult { kWritten, kOpenFailed, kWriteFailed };
 // Appends the line and CR LF in one write; never leaves part of a line.
 LogResult append_qsl_line(const char* path, std::string_view line);

@@ -15,9 +15,9 @@
 
 using namespace winlib;
 
-char in_dat[r8::kStatusBufferSize] = "                              ";
-
 namespace {
+r8::TakenRecord last;
+
 constexpr int kFrequencyCol = 56, kFrequencyRow = 5;
 constexpr int kChannelCol = 61, kChannelRow = 6;
 constexpr int kMemoCol = 12, kMemoRow = 12;
@@ -44,15 +44,21 @@ void draw(SlotGroup group, E value) {
 // hold the good records behind it for a wake-up each.
 void poll_rad() {
     while (bios_key(1) == 0) {
-        for (r8::LineTaken got; (got = r8::take_status_line(in_dat)) != r8::LineTaken::kNothing;)
-            if (got == r8::LineTaken::kRecord) getinfo(in_dat);
+        r8::TakenRecord rec;
+        for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;)
+            if (got == r8::LineTaken::kRecord) getinfo(rec);
         CheckStatus();
         draw_network_mark();
     }
 }
 
-void getinfo(const char* record) {
-    const r8::StatusRecord r = r8::decode_status(record);
+const r8::TakenRecord& last_record() { return last; }
+
+void forget_last_record() { last = r8::TakenRecord{}; }
+
+void getinfo(const r8::TakenRecord& record) {
+    last = record;
+    const r8::StatusRecord& r = record.status;
     reset_scrn();
 
     auto f = r8::panel_frequency(r);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -166,8 +167,7 @@ void PanelTest::SetUp() {
     kbd::clear_keys();
     r8::indx.com = 0;
     r8::rx_flush();
-    std::memset(in_dat, ' ', sizeof in_dat - 1);
-    in_dat[sizeof in_dat - 1] = '\0';
+    forget_last_record();
 
     for (int i = 0; i < 3; ++i) {
         spares_.push_back(std::make_unique<SparePort>());
@@ -280,6 +280,15 @@ std::string record(char marker, const char* channel, const char* digits, const c
     r += signal;
     r += "mHz\r\n";
     return r;
+}
+
+r8::TakenRecord taken(const std::string& line) {
+    r8::TakenRecord t;
+    const std::string text = line.substr(0, std::min(line.find_first_of("\r\n"), sizeof t.text - 1));
+    std::memcpy(t.text, text.data(), text.size());
+    t.status = r8::decode_status(text);
+    t.seq = 1;
+    return t;
 }
 
 }  // namespace paneltest

@@ -124,5 +124,8 @@ std::vector<NamedSlot> all_slots(bool with_power = false);
 
 // A status record of 25 characters from its parts.
 std::string record(char marker, const char* channel, const char* digits, const char* freq8, char signal = ' ');
+// A line as the record reader hands it over: its text (without the line
+// end) and its decoding.
+r8::TakenRecord taken(const std::string& line);
 
 }  // namespace paneltest

@@ -66,7 +66,7 @@ TEST(LineNoise, EveryRecordTakenIsAStateTheReceiverHeld) {
             ++false_states;
             ADD_FAILURE() << "a state the receiver never held: \"" << rec << "\"";
         }
-        const std::string line = qsl_line(rec, LogStamp{2026, 12, 20, 12, 0, 0}, "noise");
+        const std::string line = qsl_line(r8::decode_status(rec), LogStamp{2026, 12, 20, 12, 0, 0}, "noise");
         bool printable = line.size() == 80;
         for (unsigned char c : line) printable = printable && c >= 0x20 && c != 0x7F;
         if (!printable) ++bad_log_lines;

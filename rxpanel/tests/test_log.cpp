@@ -30,14 +30,14 @@ std::string record(const std::string& digits, const std::string& head = "*12") {
 std::string memo(const std::string& text) { return text + std::string(26 - text.size(), ' '); }
 
 TEST(QslLine, MemoryChannelCwRecordGivesTheWholeLine) {
-    const std::string line = qsl_line(record("28998").c_str(), kMarch7, memo("Test").c_str());
+    const std::string line = qsl_line(r8::decode_status(record("28998")), kMarch7, memo("Test").c_str());
     // Notch "F": value 8 has bit 1 clear (the receiver's own encoding).
     EXPECT_EQ(line, "03-07-1994 09:05:02 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' '));
     EXPECT_EQ(line.size(), 80u);
 }
 
 TEST(QslLine, ColumnsAreFixed) {
-    const std::string line = qsl_line(record("28998").c_str(), LogStamp{2026, 12, 31, 23, 59, 58}, memo("x").c_str());
+    const std::string line = qsl_line(r8::decode_status(record("28998")), LogStamp{2026, 12, 31, 23, 59, 58}, memo("x").c_str());
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(0, 19), "12-31-2026 23:59:58");
     EXPECT_EQ(line[22], ' ');  // the loader's selection mark goes here
@@ -48,7 +48,7 @@ TEST(QslLine, ColumnsAreFixed) {
 
 TEST(QslLine, FmDropsAgcBandwidthBlankerNotchAndSynchro) {
     // AGC slow, attenuator with notch on, FM on antenna 1, VFO B with synchro on.
-    const std::string line = qsl_line(record("36204").c_str(), kMarch7, memo("").c_str());
+    const std::string line = qsl_line(r8::decode_status(record("36204")), kMarch7, memo("").c_str());
     EXPECT_EQ(line[34], 'B');
     EXPECT_EQ(line[36], '1');
     EXPECT_EQ(line[38], 'A');
@@ -58,7 +58,7 @@ TEST(QslLine, FmDropsAgcBandwidthBlankerNotchAndSynchro) {
 
 TEST(QslLine, OddPositionEightGivesNoVfoAndNoSynchro) {
     for (char d : std::string("13579;=?")) {
-        const std::string line = qsl_line(record(std::string("2899") + d).c_str(), kMarch7, memo("").c_str());
+        const std::string line = qsl_line(r8::decode_status(record(std::string("2899") + d)), kMarch7, memo("").c_str());
         EXPECT_EQ(line[34], '-') << d;
         EXPECT_EQ(line[52], '-') << d;
     }
@@ -76,22 +76,22 @@ TEST(QslLine, NotchAndGainFromPositionFive) {
         {'<', '-', '-'}, {'=', '-', '-'}, {'>', '-', '-'}, {'?', '-', '-'},
     };
     for (const Case& c : cases) {
-        const std::string line = qsl_line(record(std::string("2") + c.digit + "998").c_str(), kMarch7, memo("").c_str());
+        const std::string line = qsl_line(r8::decode_status(record(std::string("2") + c.digit + "998")), kMarch7, memo("").c_str());
         EXPECT_EQ(line[38], c.gain) << c.digit;
         EXPECT_EQ(line[50], c.notch) << c.digit;
     }
 }
 
 TEST(QslLine, MemoKeepsCaseAndControlCharactersBecomeBlanks) {
-    EXPECT_EQ(qsl_line(record("28998").c_str(), kMarch7, memo("abc").c_str()).substr(54), "abc" + std::string(23, ' '));
+    EXPECT_EQ(qsl_line(r8::decode_status(record("28998")), kMarch7, memo("abc").c_str()).substr(54), "abc" + std::string(23, ' '));
     std::string m = memo("a\nb\rc");
-    const std::string line = qsl_line(record("28998").c_str(), kMarch7, m.c_str());
+    const std::string line = qsl_line(r8::decode_status(record("28998")), kMarch7, m.c_str());
     EXPECT_EQ(line.substr(54, 5), "a b c");
     EXPECT_EQ(line.size(), 80u);
 }
 
 TEST(QslLine, ShortRecordGivesDashesAndBlanks) {
-    const std::string line = qsl_line("*12 2", kMarch7, memo("").c_str());
+    const std::string line = qsl_line(r8::decode_status("*12 2"), kMarch7, memo("").c_str());
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(23, 10), std::string(10, ' '));
     // Only position 4 arrived: AGC fast, blanker off, nothing else.

@@ -38,7 +38,7 @@ TEST(ScanLogLoad, ChanloadLoadsTheHitsIntoTheChannelsFromTheFirst) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     for (const std::string& r : records) {
-        const std::string line = scan_log_line(r.c_str(), LogStamp{2026, 12, 20, 21, 30, 0}, "") + "\r\n";
+        const std::string line = scan_log_line(r8::decode_status(r), LogStamp{2026, 12, 20, 21, 30, 0}, "") + "\r\n";
         std::fwrite(line.data(), 1, line.size(), f);
     }
     std::rewind(f);

@@ -151,8 +151,8 @@ TEST(ScanSteps, TheRecordOfAStep) {
 TEST(ScanLog, TheStationLogLineMarkedForTheLoader) {
     const LogStamp when{2026, 12, 20, 21, 5, 9};
     const char* rec = "*42 28998   5.98000#mHz";
-    const std::string qsl = qsl_line(rec, when, "SCAN HIT                  ");
-    const std::string line = scan_log_line(rec, when, "");
+    const std::string qsl = qsl_line(r8::decode_status(rec), when, "SCAN HIT                  ");
+    const std::string line = scan_log_line(r8::decode_status(rec), when, "");
     ASSERT_EQ(line.size(), 80u);
     EXPECT_EQ(line.substr(0, 22), qsl.substr(0, 22));
     EXPECT_EQ(line[22], '+');
@@ -167,7 +167,7 @@ TEST(ScanLog, TheStationLogLineMarkedForTheLoader) {
         {"A station with a name longer than the memo", "A station with a name long"},
         {"Tab\there", "Tab here                  "},  // a control character would break the columns
     };
-    for (const Case& c : cases) EXPECT_EQ(scan_log_line(rec, when, c.station).substr(54), c.memo) << c.station;
+    for (const Case& c : cases) EXPECT_EQ(scan_log_line(r8::decode_status(rec), when, c.station).substr(54), c.memo) << c.station;
 }
 
 }  // namespace
