@@ -124,6 +124,22 @@ std::vector<NamedSlot> all_slots(bool with_power = false);
 
 // A status record of 25 characters from its parts.
 std::string record(char marker, const char* channel, const char* digits, const char* freq8, char signal = ' ');
+// A client of the panel's control port, of a test's own; fd is -1 when it
+// could not connect.  Reads never wait.
+struct PortClient {
+    int fd = -1;
+    explicit PortClient(int port);
+    ~PortClient();
+    PortClient(const PortClient&) = delete;
+    PortClient& operator=(const PortClient&) = delete;
+    void send(const std::string& s) const;
+    std::string read_now() const;
+};
+
+// The CR LF lines of a file; a last line without its line end is marked
+// "<no line end>".
+std::vector<std::string> file_lines(const char* path);
+
 // A line as the record reader hands it over: its text (without the line
 // end) and its decoding.
 r8::TakenRecord taken(const std::string& line);

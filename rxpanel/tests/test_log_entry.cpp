@@ -48,24 +48,7 @@ const r8sim::Setup kChannel12CwSetup{
 // (notch "F": the value 8 has bit 1 clear).
 const std::string kChannel12CwTail = " 12  15.00500  A 2 P F 1.8 C O F F Test" + std::string(22, ' ');
 
-std::vector<std::string> log_lines() {
-    std::ifstream in("QSL.LOG", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string all = s.str();
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < all.size()) {
-        const std::size_t end = all.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back(all.substr(at) + "<no line end>");
-            break;
-        }
-        lines.push_back(all.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
+std::vector<std::string> log_lines() { return paneltest::file_lines("QSL.LOG"); }
 
 // "MM-DD-YYYY hh:mm:ss" as the line writes the system clock.
 std::string stamp_now() {

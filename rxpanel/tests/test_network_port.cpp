@@ -43,44 +43,14 @@ TEST(ListenArgument, AddressAndPortOrNothing) {
     }
 }
 
-// A blocking client of our own.
-struct Client {
-    int fd = -1;
-    explicit Client(int port) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~Client() {
-        if (fd >= 0) close(fd);
-    }
-    void send(const std::string& s) const { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); }
-    std::string read_now() const {
-        std::string got;
-        char buf[512];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, std::size_t(n));
-        }
-        return got;
-    }
-};
 
 TEST_F(PanelTest, AClientTunesTheReceiverAndThePanelShowsIt) {
     std::string why;
     ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
     const int port = net::listener_port();
-    std::unique_ptr<Client> client;
+    std::unique_ptr<PortClient> client;
     drive().then([&] {
-        client = std::make_unique<Client>(port);
+        client = std::make_unique<PortClient>(port);
         ASSERT_GE(client->fd, 0);
         client->send("F 14230000\nf\n");
     });
@@ -114,7 +84,7 @@ class NetPanelTest : public PanelTest {
     }
     // With the dialog whose text `prompt` stands at (40, 24) open: `line`
     // is sent, then its answer checked, and the dialog is still open.
-    void ask_while_open(std::unique_ptr<Client>& client, const std::string& prompt, const std::string& line,
+    void ask_while_open(std::unique_ptr<PortClient>& client, const std::string& prompt, const std::string& line,
                         std::function<void(const std::string&)> check) {
         const int len = static_cast<int>(prompt.size());
         drive().then([&client, prompt, line, len] {
@@ -133,8 +103,8 @@ class NetPanelTest : public PanelTest {
 TEST_F(NetPanelTest, AGetWhileEachMenuIsOpenOnAPacedLineAnswers) {
     sim({.paced = true});
     const int port = listen_on();
-    std::unique_ptr<Client> client;
-    drive().then([&] { client = std::make_unique<Client>(port); });
+    std::unique_ptr<PortClient> client;
+    drive().then([&] { client = std::make_unique<PortClient>(port); });
     for (const char menu : std::string("WGPBANY")) {
         drive().keys(std::string(1, menu));
         ask_while_open(client, " Press ESC to exit ", "f\n", [menu](const std::string& got) {
@@ -151,9 +121,9 @@ TEST_F(NetPanelTest, AGetWhileEachMenuIsOpenOnAPacedLineAnswers) {
 // get answers before the first key there, and memory mode stays.
 TEST_F(NetPanelTest, AGetInMemoryModeBeforeTheFirstKeyAnswers) {
     const int port = listen_on();
-    std::unique_ptr<Client> client;
+    std::unique_ptr<PortClient> client;
     drive().key(kbd::alt('M'));
-    drive().then([&] { client = std::make_unique<Client>(port); });
+    drive().then([&] { client = std::make_unique<PortClient>(port); });
     ask_while_open(client, "   MEMORY MODE   ", "f\nv\n",
                    [](const std::string& got) { EXPECT_EQ(got, "15000000\nMEM\n"); });
     drive().key(kbd::kEsc);
@@ -165,11 +135,11 @@ TEST_F(NetPanelTest, AGetInMemoryModeBeforeTheFirstKeyAnswers) {
 // The mark follows the clients also while a menu is open.
 TEST_F(NetPanelTest, TheNetMarkFollowsClientsUnderAMenu) {
     const int port = listen_on();
-    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::unique_ptr<PortClient>> clients;
     drive().keys("M");
     drive().then([&] {
         EXPECT_EQ(text(40, 24, 19), " Press ESC to exit ");
-        for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<Client>(port));
+        for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<PortClient>(port));
     });
     drive().then([&] {
         EXPECT_EQ(text(8, 24, 7), " NET 3 ");
@@ -189,9 +159,9 @@ TEST_F(NetPanelTest, TheNetMarkFollowsClientsUnderAMenu) {
 // what it did.
 TEST_F(NetPanelTest, ThePanelShowsANetworkSet) {
     const int port = listen_on();
-    std::unique_ptr<Client> client;
+    std::unique_ptr<PortClient> client;
     drive().then([&] {
-        client = std::make_unique<Client>(port);
+        client = std::make_unique<PortClient>(port);
         client->send("F 9580000\n");
     });
     drive().then([&] {

@@ -40,23 +40,6 @@ std::string hit_text(const char* mhz) {
     return std::string(" SIGNAL ON ") + mhz + " MHZ - SPACE GOES ON, ENTER LOGS, ESC STOPS ";
 }
 
-std::vector<std::string> file_lines(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string all = s.str();
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t end = all.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back(all.substr(at) + "<no line end>");
-            break;
-        }
-        lines.push_back(all.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
 
 // Every frequency command in what the panel sent, as its eight characters.
 std::vector<std::string> tuned_in_order(const std::string& sent) {
@@ -714,44 +697,17 @@ TEST_F(Scan, ASilentReceiverEndsTheScanAfterTwoSeconds) {
     expect_apart(asked, told, 2000);
 }
 
-// A client of the control port, blocking, of our own.
-struct NetClient {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    explicit NetClient(int port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fd = -1;
-    }
-    ~NetClient() {
-        if (fd >= 0) close(fd);
-    }
-    NetClient(const NetClient&) = delete;
-    NetClient& operator=(const NetClient&) = delete;
-    std::string read_now() const {
-        std::string got;
-        char buf[256];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-};
 
 TEST_F(Scan, TheControlPortIsServedDuringTheScan) {
     std::string why;
     ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
     const int port = net::listener_port();
-    std::unique_ptr<NetClient> client;
+    std::unique_ptr<PortClient> client;
     keep_row();
     drive().key(kF2);
     answers({"5.9", "5.92", "", "300", ""});  // five steps; the driver acts in the dwells
     drive().then([&] {
-        client = std::make_unique<NetClient>(port);
+        client = std::make_unique<PortClient>(port);
         ASSERT_GE(client->fd, 0);
         ASSERT_EQ(write(client->fd, "f\n", 2), 2);
     });

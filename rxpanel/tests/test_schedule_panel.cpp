@@ -191,44 +191,15 @@ TEST_F(OnAirPanel, EverythingReadNothingOnThePromptRow) {
     EXPECT_EQ(run(), 0);
 }
 
-// A client of the control port of our own.
-struct Client {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    explicit Client(int port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    ~Client() {
-        if (fd >= 0) close(fd);
-    }
-    void send(const std::string& s) const { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); }
-    std::string read_now() const {
-        std::string got;
-        char buf[512];
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, std::size_t(n));
-        }
-        return got;
-    }
-};
 
 TEST_F(OnAirPanel, TheControlPortAnswersTheStationOnTheAirAlsoInAMenu) {
     load();
     std::string why;
     ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
-    std::unique_ptr<Client> client;
+    std::unique_ptr<paneltest::PortClient> client;
     draw_record_at(965000);
     drive().then([&] {
-        client = std::make_unique<Client>(net::listener_port());
+        client = std::make_unique<paneltest::PortClient>(net::listener_port());
         ASSERT_GE(client->fd, 0);
         client->send("\\get_info\n");
     });
