@@ -352,7 +352,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
     show_progress(scr, out, chosen);
     scr.plain_line(std::to_string(out.channels_sent()) + " of " + std::to_string(chosen) + " channels sent");
 
-    int rc = out.drained() ? kExitOk : kExitNotSent;
+    int rc = out.drained() ? kExitOk : kExitNotLoaded;
     bool message = failure_shown;
     std::vector<Finding> findings;
     if (out.drained() && io.verify && chosen > 0) {

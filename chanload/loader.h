@@ -30,7 +30,6 @@ struct LoaderIo {
 // screen, a cancel, a port that took nothing) or a channel differs or did
 // not answer.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitNotSent = 1;
 inline constexpr int kExitNotLoaded = 1;
 
 int run_loader(const LoaderIo& io);

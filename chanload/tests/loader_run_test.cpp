@@ -827,12 +827,12 @@ TEST_F(LoaderRun, ScriptLinesWithCrLfEnds) {
 TEST_F(LoaderRun, PortThatCannotBeOpenedIsReported) {
     setenv("KORVANE_COM1", (dir_ / "no-such-device").c_str(), 1);
     write_file("m.log", log_file(3, true));
-    EXPECT_EQ(run_keys({"m.log", "0"}), kExitNotSent);
+    EXPECT_EQ(run_keys({"m.log", "0"}), kExitNotLoaded);
     EXPECT_TRUE(any_frame_has(16, "0 of 3 channels sent"));
     EXPECT_TRUE(any_frame_has(18, "THE SERIAL PORT COULD NOT BE USED", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
 
-    EXPECT_EQ(run_script("m.log\n0\n"), kExitNotSent);
+    EXPECT_EQ(run_script("m.log\n0\n"), kExitNotLoaded);
     EXPECT_NE(plain_.find("THE SERIAL PORT COULD NOT BE USED\n3 OF 3 CHANNELS WERE NOT SENT\n0 of 3 channels sent\n"),
               std::string::npos);
 }
@@ -843,7 +843,7 @@ TEST_F(LoaderRun, PortThatTakesNoBytesIsGivenUpWithACount) {
     setenv("KORVANE_COM1", line.path().c_str(), 1);
     write_file("all.log", log_file(100, true));
     std::int64_t t0 = pump::now_ms();
-    EXPECT_EQ(run_script("all.log\n"), kExitNotSent);
+    EXPECT_EQ(run_script("all.log\n"), kExitNotLoaded);
     EXPECT_GE(pump::now_ms() - t0, kStallLimitMs);
     EXPECT_NE(plain_.find("THE PORT TOOK NO BYTES FOR 5 SECONDS\n100 OF 100 CHANNELS WERE NOT SENT\n"
                           "0 of 100 channels sent\n"),
@@ -865,7 +865,7 @@ TEST_F(LoaderRun, PortThatStopsAfterTheKeyIsReportedBeforeTheEnd) {
     kbd::script_key_after(2, kbd::kEnter);
     kbd::script_key_after(1000, kbd::plain('x'));
     kbd::script_key_after(1000, kbd::plain('y'));
-    EXPECT_EQ(run_loader(io), kExitNotSent);
+    EXPECT_EQ(run_loader(io), kExitNotLoaded);
     EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     // Both keys were taken.
@@ -881,7 +881,7 @@ TEST_F(LoaderRun, StalledPortAtTheKeyboardEndsWithOneKey) {
     ASSERT_FALSE(line.path().empty());
     setenv("KORVANE_COM1", line.path().c_str(), 1);
     write_file("m.log", log_file(3, true));
-    EXPECT_EQ(run_keys({"m.log", "0"}, 8000), kExitNotSent);
+    EXPECT_EQ(run_keys({"m.log", "0"}, 8000), kExitNotLoaded);
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     EXPECT_TRUE(any_frame_has(19, "3 OF 3 CHANNELS WERE NOT SENT", attr::kAlarm));
     EXPECT_NE(grab().at(16, 19, 48).find("3 OF 3 CHANNELS WERE NOT SENT"), std::string::npos);
