@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "term/presenter.h"
 #include "serial/cport.h"
@@ -97,16 +98,28 @@ void help() {
 bool shutting_down = false;
 void alt_x() { shutting_down = true; }
 
-// Extended keys, by their second code.
-constexpr std::array<KeyBinding, 9> kExtendedKeys{{
-    {31, suspend_link}, {32, log_entry}, {38, store_channel}, {45, alt_x},
-    {46, switch_port},  {50, memory_mode}, {59, help}, {60, band_scan}, {61, memory_scan},
-}};
+// Extended keys, by their key words.
+const std::array<KeyBinding, 9>& extended_keys() {
+    static const std::array<KeyBinding, 9> keys{{
+        {kbd::alt('S'), suspend_link}, {kbd::alt('D'), log_entry},   {kbd::alt('L'), store_channel},
+        {kbd::alt('X'), alt_x},        {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
+        {kbd::kF1, help},              {kbd::kF2, band_scan},        {kbd::kF3, memory_scan},
+    }};
+    return keys;
+}
 
 template <std::size_t N>
 Handler find(const std::array<KeyBinding, N>& table, int key) {
     for (const KeyBinding& b : table)
         if (b.key == key) return b.handler;
+    return nullptr;
+}
+
+// An extended key is known by its scan code alone, as the console's getch
+// hands it over (a grey key's E0h prefix does not matter).
+Handler find_extended(int scan) {
+    for (const KeyBinding& b : extended_keys())
+        if ((b.key >> 8) == scan) return b.handler;
     return nullptr;
 }
 
@@ -118,13 +131,11 @@ bool key_command() {
     // With the control port open, records that other programs asked for
     // are drawn while the panel waits for its next key.
     if (net::listening()) poll_rad();
-    int c = getch();
-    Handler h = nullptr;
-    if (c != 0) {
-        h = find(kPlainKeys, std::toupper(c & 0xFF));
-    } else {
-        h = find(kExtendedKeys, getch());
-    }
+    const std::uint16_t word = kbd::read_key();
+    const int ch = word & 0xFF;
+    // Character 0, or E0h with a scan code, is an extended key.
+    const bool extended = ch == 0 || (ch == 0xE0 && (word >> 8) != 0);
+    const Handler h = extended ? find_extended(word >> 8) : find(kPlainKeys, std::toupper(ch));
     if (h) h();
     if (shutting_down) {
         shutting_down = false;
