@@ -167,13 +167,12 @@ int putch(int c) {
 
 int getch() {
     if (g_pending_scan >= 0) return std::exchange(g_pending_scan, -1);
-    std::uint16_t w = read_key();
-    int ch = w & 0xFF;
-    if (ch == 0 || (ch == 0xE0 && (w >> 8) != 0)) {
+    const std::uint16_t w = read_key();
+    if (kbd::is_extended(w)) {
         g_pending_scan = w >> 8;
         return 0;
     }
-    return ch;
+    return w & 0xFF;
 }
 
 int getche() {

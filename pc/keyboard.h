@@ -31,6 +31,14 @@ inline constexpr std::uint16_t kDelete = 0x5300;
 inline constexpr std::uint16_t kCtrlLeft = 0x7300;
 inline constexpr std::uint16_t kCtrlRight = 0x7400;
 
+// An extended key (a function or cursor key, an Alt combination): its
+// character is 0, or E0h with a scan code (the grey keys).  DOS's getch
+// hands it over as 0 and then the scan code.
+constexpr bool is_extended(std::uint16_t word) {
+    const int ch = word & 0xFF;
+    return ch == 0 || (ch == 0xE0 && (word >> 8) != 0);
+}
+
 // Alt+letter: scan code of the letter, character 0 (ALT-X is 2D00h).
 std::uint16_t alt(char letter);
 // The plain key word of a printable ASCII character ("a" 1E61h, "A" 1E41h).

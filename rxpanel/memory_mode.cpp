@@ -33,20 +33,27 @@ constexpr int kEscChar = kbd::kEsc & 0xFF;
 enum class MemoryAction { kUp, kDown, kRecall, kLeave };
 
 // The keys memory mode acts on, after upper-casing.  An extended key's scan
-// code is looked up like a character, so Up (72, "H") steps up and Down (80,
-// "P") steps down.
+// code is looked up like a character, so Up (48h, "H") steps up and Down
+// (50h, "P") steps down, and so do a typed H and P.
 struct MemoryKey {
     int key;
     MemoryAction action;
 };
 constexpr std::array<MemoryKey, 6> kMemoryKeys{{
     {'U', MemoryAction::kUp},
-    {'H', MemoryAction::kUp},
+    {kbd::kUp >> 8, MemoryAction::kUp},
     {'D', MemoryAction::kDown},
-    {'P', MemoryAction::kDown},
+    {kbd::kDown >> 8, MemoryAction::kDown},
     {'G', MemoryAction::kRecall},
     {kEscChar, MemoryAction::kLeave},
 }};
+static_assert((kbd::kUp >> 8) == 'H' && (kbd::kDown >> 8) == 'P');
+
+// What memory mode looks a key up by: the character, or an extended key's
+// scan code, upper-cased.
+int memory_key_of(std::uint16_t word) {
+    return std::toupper(kbd::is_extended(word) ? word >> 8 : word & 0xFF);
+}
 
 // The table entry of a key, or null for a key memory mode ignores.
 const MemoryKey* find_key(int key) {
@@ -94,7 +101,7 @@ void memory() {
     show_text(kModeText);
 
     for (;;) {
-        const MemoryKey* k = find_key(std::toupper(getch()));
+        const MemoryKey* k = find_key(memory_key_of(kbd::read_key()));
         if (k == nullptr) continue;
         switch (k->action) {
             case MemoryAction::kUp: send_and_poll(r8::cmd::kChannelUp); break;

@@ -132,10 +132,7 @@ bool key_command() {
     // are drawn while the panel waits for its next key.
     if (net::listening()) poll_rad();
     const std::uint16_t word = kbd::read_key();
-    const int ch = word & 0xFF;
-    // Character 0, or E0h with a scan code, is an extended key.
-    const bool extended = ch == 0 || (ch == 0xE0 && (word >> 8) != 0);
-    const Handler h = extended ? find_extended(word >> 8) : find(kPlainKeys, std::toupper(ch));
+    const Handler h = kbd::is_extended(word) ? find_extended(word >> 8) : find(kPlainKeys, std::toupper(word & 0xFF));
     if (h) h();
     if (shutting_down) {
         shutting_down = false;
