@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/keyboard.h"
 #include "pc/console.h"
 #include "panel_layout.h"
 #include "winlib/winlib.h"
@@ -121,7 +122,7 @@ void r8final() {
         set_active_page(1);
     }
 
-    getch();
+    kbd::read_key();
     restore_video();
     // The library writes where the shown page is again.
     set_write_page(startup.page);

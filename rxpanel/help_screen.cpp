@@ -9,6 +9,7 @@
 
 #include "winlib/winlib.h"
 #include "startup.h"
+#include "pc/keyboard.h"
 #include "pc/console.h"
 
 using namespace winlib;
@@ -73,10 +74,10 @@ void r8help() {
     for (const auto& line : kHelpPage) w_prints(help_window, line.col, line.row, bright + white, blue, line.text);
     display_window(help_window, 0, 0, 1);
 
-    // The page closes at the first key code.  An extended key's second code
-    // is taken too: as a letter it would reach the key loop and open a menu
+    // The page closes at the first key, taken whole: an extended key's scan
+    // code left behind would reach the key loop as a letter and open a menu
     // (Down is "P", Home "G", Ins "R", F7 "A").
-    if (getch() == 0) getch();
+    kbd::read_key();
 
     hide_window(help_window);
     free_window_memory(&help_window);

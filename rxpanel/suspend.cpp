@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/keyboard.h"
 #include "pc/console.h"
 #include "serial/cport.h"
 #include "panel_layout.h"
@@ -32,15 +33,11 @@ void restore_border() {
 }  // namespace
 
 void re_open() {
+    // Only the space bar resumes: an extended key's scan code is part of
+    // that key (ALT-D's scan code 32 is not the space bar).
     for (;;) {
-        int c = getch();
-        // An extended key's second code is part of that key: ALT-D's scan
-        // code 32 is not the space bar.
-        if (c == 0) {
-            getch();
-            continue;
-        }
-        if (std::toupper(c) == ' ') break;
+        const std::uint16_t word = kbd::read_key();
+        if (!kbd::is_extended(word) && (word & 0xFF) == ' ') break;
     }
     Reinit();
     CheckStatus();
