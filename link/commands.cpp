@@ -55,17 +55,12 @@ bool queue_whole(std::string_view bytes, bool ends) {
 // sending() is true), as long as the line keeps taking bytes.
 bool put(std::string_view bytes, bool ends) {
     if (bytes.empty()) return true;
-    if (queue_whole(bytes, ends)) return true;
     ++sends_running;
     std::size_t most_room = ComTxRoom();
     std::int64_t progress_ms = pump::now_ms();
-    bool queued = false;
-    while (ComIsOpen() && pump::now_ms() - progress_ms < kRoomStallMs) {
+    bool queued;
+    while (!(queued = queue_whole(bytes, ends)) && ComIsOpen() && pump::now_ms() - progress_ms < kRoomStallMs) {
         pump::wait(kRoomWaitMs);
-        --sends_running;
-        queued = queue_whole(bytes, ends);
-        ++sends_running;
-        if (queued) break;
         if (const std::size_t room = ComTxRoom(); room > most_room) {
             most_room = room;
             progress_ms = pump::now_ms();
