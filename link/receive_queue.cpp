@@ -28,9 +28,12 @@ int rx_take() {
     return ComGetc() & 0xFF;
 }
 
-int rx_peek() {
-    if (held < 0 && ComLenRx() > 0) held = ComGetc() & 0xFF;
-    return held;
+bool rx_take_line_end() {
+    if (held >= 0 || ComLenRx() == 0) return false;  // a held byte is never a line end
+    const int c = ComGetc() & 0xFF;
+    if (line_end(c)) return true;
+    held = c;
+    return false;
 }
 
 void rx_flush() {
@@ -42,7 +45,6 @@ void rx_flush() {
 unsigned rx_flushes() { return flushes; }
 
 bool take_line(char* line) {
-    if (held >= 0 && line_end(held)) held = -1;  // a peeked line end
     while (held < 0 && ComLenRx() > 0) {
         int c = ComGetc() & 0xFF;
         if (!line_end(c)) held = c;

@@ -25,8 +25,9 @@ namespace r8 {
 unsigned rx_waiting();
 // Takes the head byte; -1 when nothing waits.
 int rx_take();
-// The head byte, left in place; -1 when nothing waits.
-int rx_peek();
+// Takes the head byte if it is a line end (CR or LF); false, and nothing
+// taken, when another byte or none is at the head.
+bool rx_take_line_end();
 // ComFlushRx, and the held byte goes too, and with them every record read
 // for the panel that it has not taken yet.
 void rx_flush();

@@ -7,7 +7,6 @@
 #include "pc/keyboard.h"
 
 namespace {
-bool line_end(int c) { return c == r8::kCr || c == r8::kLf; }
 
 // The byte to throw away.  While a network client may wait for a record, a
 // record's bytes are left to the record reader (which takes whole lines at
@@ -15,9 +14,7 @@ bool line_end(int c) { return c == r8::kCr || c == r8::kLf; }
 bool drop_byte() {
     if (!r8::records_read_in_pump()) return r8::rx_take() >= 0;
     r8::read_records();
-    if (!line_end(r8::rx_peek())) return false;
-    r8::rx_take();
-    return true;
+    return r8::rx_take_line_end();
 }
 }  // namespace
 
