@@ -226,4 +226,20 @@ std::array<char, 2> log_bandwidth(Bandwidth b) {
     return i < kBandwidthChars.size() ? kBandwidthChars[i] : kBandwidthChars[0];
 }
 
+std::optional<std::uint32_t> record_freq_10hz(const StatusRecord& r) {
+    const auto& t = r.frequency;
+    std::uint32_t v = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const char c = t[static_cast<std::size_t>(i)];
+        if (i == 3) {
+            if (c != '.') return std::nullopt;
+            continue;
+        }
+        if (i == 1 && c == ' ') continue;
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return v;
+}
+
 }  // namespace r8

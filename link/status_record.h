@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace r8 {
@@ -74,6 +75,9 @@ StatusRecord decode_status(std::string_view text);
 
 // The panel's frequency text: characters 11-16, a point, characters 17-19.
 std::array<char, 10> panel_frequency(const StatusRecord& r);
+// The frequency a record shows (positions 11-18: a digit or a blank, a
+// digit, a point, five digits) in units of 10 Hz, if it reads as one.
+std::optional<std::uint32_t> record_freq_10hz(const StatusRecord& r);
 
 // Log letters of each setting ("-" for no indication).
 char log_letter(Mode m);

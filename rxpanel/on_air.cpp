@@ -188,18 +188,7 @@ std::int32_t listening_half_width_hz(r8::Bandwidth b) {
 }
 
 std::int32_t record_hz(const r8::StatusRecord& r) {
-    // " dd.ddddd ": megahertz (a blank for a leading zero), a point, five
-    // digits in tens of hertz.
-    const auto& f = r.frequency;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!(digit(f[1]) || f[1] == ' ') || !digit(f[2]) || f[3] != '.') return 0;
-    std::int32_t tens_hz = f[1] == ' ' ? 0 : f[1] - '0';
-    tens_hz = tens_hz * 10 + (f[2] - '0');
-    for (int i = 4; i <= 8; ++i) {
-        if (!digit(f[static_cast<std::size_t>(i)])) return 0;
-        tens_hz = tens_hz * 10 + (f[static_cast<std::size_t>(i)] - '0');
-    }
-    return tens_hz * 10;
+    return static_cast<std::int32_t>(r8::record_freq_10hz(r).value_or(0)) * 10;
 }
 
 std::string on_air_text(const OnAirMatch& m) {

@@ -31,28 +31,11 @@ r8::Command scan_command(const ScanPlan& p, std::uint32_t target) {
 bool shows_step(const ScanPlan& p, std::uint32_t target, const r8::StatusRecord& r) {
     if (p.kind == ScanKind::kMemory)
         return r.marker == '*' && r.channel[0] == digit(target / 10) && r.channel[1] == digit(target);
-    const auto f = record_freq_10hz(r);
+    const auto f = r8::record_freq_10hz(r);
     return f && *f == target;
 }
 
 bool signal_heard(const r8::StatusRecord& r) { return r.frequency[9] == '#'; }
-
-std::optional<std::uint32_t> record_freq_10hz(const r8::StatusRecord& r) {
-    // Positions 11-18: a digit or a blank, a digit, a point, five digits.
-    const auto& t = r.frequency;
-    std::uint32_t v = 0;
-    for (int i = 1; i <= 8; ++i) {
-        const char c = t[static_cast<std::size_t>(i)];
-        if (i == 3) {
-            if (c != '.') return std::nullopt;
-            continue;
-        }
-        if (i == 1 && c == ' ') continue;
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return v;
-}
 
 std::string mhz_text(std::uint32_t freq_10hz) {
     char text[16];

@@ -42,7 +42,5 @@ bool shows_step(const ScanPlan& p, std::uint32_t target, const r8::StatusRecord&
 // A signal is heard: "#" at record position 19.
 bool signal_heard(const r8::StatusRecord& r);
 
-// The frequency a record shows (positions 11-18), if it reads as one.
-std::optional<std::uint32_t> record_freq_10hz(const r8::StatusRecord& r);
 // "9.58000", "15.00000": megahertz with five decimals, no leading blank.
 std::string mhz_text(std::uint32_t freq_10hz);

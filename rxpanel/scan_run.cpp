@@ -163,7 +163,7 @@ const HitKey* find_hit_key(int word) {
 }
 
 std::string hit_text(const r8::StatusRecord& r) {
-    const auto f = record_freq_10hz(r);
+    const auto f = r8::record_freq_10hz(r);
     return " SIGNAL ON " + (f ? mhz_text(*f) : std::string("?")) + " MHZ - SPACE GOES ON, ENTER LOGS, ESC STOPS ";
 }
 
@@ -237,7 +237,7 @@ ScanEnd run_scan(const ScanPlan& plan) {
 
 void band_scan() {
     std::optional<std::uint32_t> tuned;
-    if (last_record().seq > 0) tuned = record_freq_10hz(last_record().status);
+    if (last_record().seq > 0) tuned = r8::record_freq_10hz(last_record().status);
     ScanPlan plan;
     if (!ask_band_scan(tuned, plan)) return;
     (void)run_scan(plan);

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string record(typed.substr(0, r8::kStatusBufferSize - 1));
     const r8::StatusRecord r = r8::decode_status(record);
-    if (const auto f = record_freq_10hz(r)) require(*f <= 9999999, "a frequency of more than eight digits", typed);
+    if (const auto f = r8::record_freq_10hz(r)) require(*f <= 9999999, "a frequency of more than eight digits", typed);
     const std::string line = scan_log_line(r8::decode_status(record), LogStamp{2026, 12, 20, 21, 0, 0}, typed);
     require(line.size() == 80 && line[22] == '+', "a scan log line out of its columns", typed);
     return 0;
