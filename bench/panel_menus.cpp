@@ -37,8 +37,8 @@ int windows_in_use() {
 void open_and_close(int times) {
     static const char kKeys[] = "WGPBANY";
     for (int i = 0; i < times; ++i) {
-        kbd::push_key(kbd::plain(kKeys[i % 7]));
-        kbd::push_key(kbd::kEsc);
+        // key_command() takes both, so the buffer always has room again.
+        if (!kbd::push_key(kbd::plain(kKeys[i % 7])) || !kbd::push_key(kbd::kEsc)) std::abort();
         key_command();
     }
 }

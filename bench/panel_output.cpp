@@ -30,7 +30,7 @@ const std::string kUsb = "*12 000:0  14.23000 mHz\r\n";
 template <typename F>
 void poll_until(F done) {
     int id = pump::every_pass([&] {
-        if (!kbd::key_waiting() && done()) kbd::push_key(kbd::kEsc);
+        if (!kbd::key_waiting() && done() && !kbd::push_key(kbd::kEsc)) std::abort();  // an empty buffer has room
     });
     poll_rad();
     pump::unwatch(id);

@@ -54,7 +54,7 @@ int main() {
     t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kRequests; ++i) {
         const auto r0 = std::chrono::steady_clock::now();
-        for (char c : std::string("RA\r")) ComPutc(c);
+        if (ComWrite("RA\r", 3) != 3) return 1;
         while (ComLenRx() < 25) pump::wait(10);
         ComGets(buf, 23, '\n');
         ComGets(buf, 23, '\n');

@@ -58,7 +58,7 @@ enum class ReadOutcome {
 // Reads the whole file into `t`, row by row, as a text-mode read does: a CR
 // just before an LF is dropped (CR LF and LF files load the same) and a
 // Ctrl-Z ends the file.  Stops at once at the 501st row or the 101st mark.
-ReadOutcome read_log(std::FILE* f, LogTables& t);
+[[nodiscard]] ReadOutcome read_log(std::FILE* f, LogTables& t);
 
 // What makes a marked row unfit to load.
 enum class RowFault {

@@ -46,9 +46,9 @@ bool queue_whole(std::string_view bytes, bool ends) {
     if (ComTxRoom() < bytes.size()) return false;
     ++sends_running;
     ended = ends;  // set first: a send from inside the pass follows ours
-    ComWrite(bytes.data(), bytes.size());
+    const bool whole = ComWrite(bytes.data(), bytes.size()) == bytes.size();  // short only if the port failed
     --sends_running;
-    return true;
+    return whole;
 }
 
 // The panel's own commands wait for room (others hold back meanwhile, as

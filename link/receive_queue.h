@@ -24,10 +24,10 @@ namespace r8 {
 // Bytes waiting: the held head byte, if any, plus the kit's receive queue.
 unsigned rx_waiting();
 // Takes the head byte; -1 when nothing waits.
-int rx_take();
+[[nodiscard]] int rx_take();
 // Takes the head byte if it is a line end (CR or LF); false, and nothing
 // taken, when another byte or none is at the head.
-bool rx_take_line_end();
+[[nodiscard]] bool rx_take_line_end();
 // ComFlushRx, and the held byte goes too, and with them every record read
 // for the panel that it has not taken yet.
 void rx_flush();
@@ -39,6 +39,6 @@ unsigned rx_flushes();
 // at most kRecordLength of them, up to and including the first LF, into
 // line (kStatusBufferSize bytes, NUL-ended) and returns true.  Leading line
 // ends are skipped either way.  Only the record reader calls this.
-bool take_line(char* line);
+[[nodiscard]] bool take_line(char* line);
 
 }  // namespace r8

@@ -59,10 +59,10 @@ enum class LineTaken {
 // line ends: at most kRecordLength, up to and including the first LF).  For
 // a record, buf (kStatusBufferSize bytes) gets it as taken, line end and
 // NUL included; for anything else buf is left alone.
-LineTaken take_status_line(char* buf);
+[[nodiscard]] LineTaken take_status_line(char* buf);
 
 // The same step, handing the decoded record (the same one the subscribers
 // get) instead of its text.  `out` is written only for kRecord.
-LineTaken take_status_record(TakenRecord& out);
+[[nodiscard]] LineTaken take_status_record(TakenRecord& out);
 
 }  // namespace r8

@@ -18,7 +18,7 @@ struct ListenAddress {
 // "" (a bare --listen): 127.0.0.1:4532.  "PORT", "ADDRESS", "ADDRESS:PORT",
 // "[IPv6]:PORT" or "[IPv6]".  nullopt when the port is not 1-65535 or the
 // address is empty inside brackets.
-std::optional<ListenAddress> parse_listen_option(std::string_view value);
+[[nodiscard]] std::optional<ListenAddress> parse_listen_option(std::string_view value);
 
 // True for an address only this computer reaches: 127.0.0.0/8, ::1 (also
 // as ::ffff:127.x.x.x), "localhost", or "" (the default).  Anything else,

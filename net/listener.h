@@ -11,7 +11,7 @@ namespace net {
 
 // Starts listening (closing a listener already running).  False when the
 // socket cannot be set up; listener_error() says why.
-bool start_listener(const std::string& address = kDefaultAddress, int port = kDefaultPort);
+[[nodiscard]] bool start_listener(const std::string& address = kDefaultAddress, int port = kDefaultPort);
 // Closes the listener and every client.
 void stop_listener();
 bool listening();

@@ -38,7 +38,7 @@ class RigctlServer {
     // Listens on a numeric address ("127.0.0.1", "::1", "0.0.0.0";
     // "localhost" is 127.0.0.1) and port (0: any free one).  False, with the
     // reason in *error, when the socket cannot be set up.
-    bool listen(const std::string& address, int port, std::string* error = nullptr);
+    [[nodiscard]] bool listen(const std::string& address, int port, std::string* error = nullptr);
     // Closes the listener and every client.
     void stop();
     bool listening() const;

@@ -1,6 +1,7 @@
 // The BIOS keyboard: a type-ahead buffer of key words, the shift state in
 // the BIOS data area, interrupt 16h, scripted keys, and the one
 // set of calls through which both programs read keys.
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -41,6 +42,12 @@ void toggle_insert() {
     pokeb(bda::kSeg, bda::kShiftFlags, std::uint8_t(peekb(bda::kSeg, bda::kShiftFlags) ^ 0x80));
 }
 
+// A script key is released only into an empty buffer, so it always fits.
+void push_into_empty(std::uint16_t word) {
+    [[maybe_unused]] const bool taken = push_key(word);
+    assert(taken);
+}
+
 // Releases the next scripted key once the buffer has been emptied.
 void advance_script() {
     auto& k = kb();
@@ -48,7 +55,7 @@ void advance_script() {
     ScriptEntry e = k.script.front();
     if (e.delay_ms <= 0) {
         k.script.pop_front();
-        push_key(e.word);
+        push_into_empty(e.word);
         return;
     }
     k.script_timer = pump::after_ms(e.delay_ms, [] {
@@ -57,7 +64,7 @@ void advance_script() {
         if (kk.script.empty()) return;
         std::uint16_t w = kk.script.front().word;
         kk.script.pop_front();
-        push_key(w);
+        push_into_empty(w);
     });
 }
 

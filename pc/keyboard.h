@@ -62,7 +62,7 @@ std::string_view name_of_key(std::uint16_t word);
 // Puts a key word into the type-ahead buffer (as the keyboard interrupt
 // would; Insert also flips the shift state's Insert toggle).  False when the
 // buffer is full: the key is not taken, and the caller keeps it.
-bool push_key(std::uint16_t word);
+[[nodiscard]] bool push_key(std::uint16_t word);
 // Whether the buffer has room for another key.
 bool key_room();
 // Scripted keys: each becomes available once the earlier ones are taken; with a delay, only that many ms (virtual or real) after the

@@ -45,7 +45,7 @@ void ComClose();
 // acknowledgement.  The driver's buffer and the flow control hold them.
 void ComGatherRx(unsigned ms);
 // Queues one byte for sending: 0, or -1 when the queue is full or no port.
-int ComPutc(int c);
+[[nodiscard]] int ComPutc(int c);
 // With KORVANE_COM_PACED, what the kit hands the device at once, and how
 // much line time it waits for before it hands over more: a burst of this
 // many characters, the line's rate on average.
@@ -53,7 +53,7 @@ inline constexpr unsigned kPacedBurstChars = 40;
 
 // Queues as many of the n bytes as there is room for, with one pump pass
 // for all of them (ComPutc runs one per byte); returns how many.
-std::size_t ComWrite(const void* data, std::size_t n);
+[[nodiscard]] std::size_t ComWrite(const void* data, std::size_t n);
 // Room left in the transmit queue, in bytes; 0 without a port.
 std::size_t ComTxRoom();
 // Takes one received byte; 0 when none is waiting.

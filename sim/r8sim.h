@@ -68,7 +68,7 @@ struct Setup {
 std::string frequency_text(std::uint32_t freq_10hz);
 // Parses the eight characters of a frequency command ("15.00500", " 9.12345"
 // or "09.12345"); false when they are not a frequency the receiver tunes.
-bool parse_frequency(std::string_view text, std::uint32_t& freq_10hz);
+[[nodiscard]] bool parse_frequency(std::string_view text, std::uint32_t& freq_10hz);
 
 class Receiver {
  public:
@@ -123,10 +123,10 @@ class Receiver {
     // channel_line), ending in "#" when a signal of width 0 is on the
     // channel's frequency.  load_channels returns false when the file cannot be read
     // or a line is malformed (channels read before it are kept).
-    bool save_channels(const std::string& path) const;
-    bool load_channels(const std::string& path);
+    [[nodiscard]] bool save_channels(const std::string& path) const;
+    [[nodiscard]] bool load_channels(const std::string& path);
     static std::string channel_line(int n, const Setup& s, bool signal = false);
-    static bool parse_channel_line(std::string_view line, int& n, Setup& s, bool* signal = nullptr);
+    [[nodiscard]] static bool parse_channel_line(std::string_view line, int& n, Setup& s, bool* signal = nullptr);
 
  private:
     // after_recall and after_step: the command is done, and a CR that
@@ -175,7 +175,7 @@ class PtySim {
     PtySim(const PtySim&) = delete;
     PtySim& operator=(const PtySim&) = delete;
 
-    bool ok() const;                           // false when no pty could be made
+    [[nodiscard]] bool ok() const;                           // false when no pty could be made
     const std::string& device_path() const;    // the slave: set KORVANE_COMn to it
     Receiver& receiver();
     const std::string& received() const;       // every byte the program sent, in order

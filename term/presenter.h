@@ -16,7 +16,7 @@ namespace presenter {
 // adapter; attaches terminal input to the keyboard.  Returns false when the
 // terminal cannot be used.  Restoration is registered for normal exit,
 // SIGTERM, SIGHUP, SIGINT and aborts.
-bool start();
+[[nodiscard]] bool start();
 // Gives the terminal back (idempotent), after drawing what is still
 // pending.
 void stop();
@@ -35,6 +35,6 @@ std::uint64_t bytes_written();
 
 // As start(), on the given terminal descriptors (the slave of a pty, say)
 // with the given terminal type (nullptr: $TERM).
-bool start_on(int in_fd, int out_fd, const char* term);
+[[nodiscard]] bool start_on(int in_fd, int out_fd, const char* term);
 
 }  // namespace presenter

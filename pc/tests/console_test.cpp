@@ -100,9 +100,9 @@ TEST_F(Console, OutputGoesToTheShownPage) {
 }
 
 TEST_F(Console, GetchGivesExtendedKeysAsZeroThenScanCode) {
-    kbd::push_key(kbd::plain('a'));
-    kbd::push_key(kbd::kF1);
-    kbd::push_key(kbd::alt('X'));
+    EXPECT_TRUE(kbd::push_key(kbd::plain('a')));
+    EXPECT_TRUE(kbd::push_key(kbd::kF1));
+    EXPECT_TRUE(kbd::push_key(kbd::alt('X')));
     EXPECT_EQ(getch(), 'a');
     EXPECT_EQ(getch(), 0);
     EXPECT_TRUE(kbhit());
@@ -114,7 +114,7 @@ TEST_F(Console, GetchGivesExtendedKeysAsZeroThenScanCode) {
 
 TEST_F(Console, GetcheEchoesAtTheCursor) {
     gotoxy(10, 5);
-    kbd::push_key(kbd::plain('7'));
+    EXPECT_TRUE(kbd::push_key(kbd::plain('7')));
     EXPECT_EQ(getche(), '7');
     EXPECT_EQ(char_at(0, 9, 4), '7');
     EXPECT_EQ(wherex(), 11);

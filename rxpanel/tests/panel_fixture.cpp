@@ -110,7 +110,7 @@ void Driver::step() {
     if (steps_.empty()) {
         if (now - last_change_ms_ < kGiveUpMs) return;
         ran_off_ = true;
-        kbd::push_key(rescue_++ % 2 ? kbd::alt('X') : kbd::kEsc);
+        EXPECT_TRUE(kbd::push_key(rescue_++ % 2 ? kbd::alt('X') : kbd::kEsc));
         last_change_ms_ = now;
         last_change_real_us_ = real_us();
         return;
@@ -120,7 +120,7 @@ void Driver::step() {
     if (s.action) {
         s.action();
     } else {
-        kbd::push_key(s.key);
+        EXPECT_TRUE(kbd::push_key(s.key));
     }
     last_change_ms_ = now;
     last_change_real_us_ = real_us();

@@ -81,7 +81,7 @@ class Pacer {
             queue_.pop_front();
             if (o.action) o.action();
             sim_.clear_received();
-            for (std::uint16_t k : o.keys) kbd::push_key(k);
+            for (std::uint16_t k : o.keys) EXPECT_TRUE(kbd::push_key(k));
             expect_ = o.sent;
             done_ = o.done;
         }
@@ -150,8 +150,8 @@ TEST_F(Repeated, EveryDialogOpensFiveHundredTimes) {
     pacer.add({.sent = "F07.12345 \rRA\r", .action = [&] {
                    EXPECT_EQ(text(3, 5, 12), "Frequency:  ");
                    EXPECT_EQ(text(15, 5, 10), "  .   .   ");
-                   for (char c : std::string("0712345")) kbd::push_key(kbd::plain(c));
-                   kbd::push_key(kEnter);
+                   for (char c : std::string("0712345")) EXPECT_TRUE(kbd::push_key(kbd::plain(c)));
+                   EXPECT_TRUE(kbd::push_key(kEnter));
                }});
     pacer.add({.quiet_line = true, .action = [&] { EXPECT_EQ(text(56, 5, 10), " 7.123.45 "); }});
     pacer.add({{kbd::alt('X'), kEnter}, ""});

@@ -245,7 +245,7 @@ class ClosingScreen : public ScreenOnly {
             std::memcpy(cells_.data(), shown_.cells, cells_.size());
             shown_.cells = cells_.data();
             active_page_ = peekb(bda::kSeg, bda::kActivePage);
-            kbd::push_key(kbd::kEnter);
+            EXPECT_TRUE(kbd::push_key(kbd::kEnter));
         });
         r8final();
         pump::unwatch(watch);

@@ -61,7 +61,7 @@ class KeyPassThrough : public ::testing::Test {
 
 TEST_F(KeyPassThrough, ABytePassesAKeyThatWaits) {
     // Nothing received: no key is looked at.
-    kbd::push_key(kbd::plain('q'));
+    EXPECT_TRUE(kbd::push_key(kbd::plain('q')));
     key_pass_through();
     EXPECT_TRUE(kbd::key_waiting());
     settle();
@@ -137,7 +137,7 @@ TEST_F(KeyPassThrough, AKeyPressedWhileBytesAreDiscardedStaysForTheMenu) {
 // A key that already waits when the pass-through looks goes to the
 // receiver alone, and only with a byte to discard.
 TEST_F(KeyPassThrough, AKeyAlreadyWaitingGoesToTheReceiver) {
-    kbd::push_key(kbd::plain('x'));
+    EXPECT_TRUE(kbd::push_key(kbd::plain('x')));
     key_pass_through();  // nothing received: the key stays
     EXPECT_TRUE(kbd::key_waiting());
     sim_.inject("\n");

@@ -244,8 +244,8 @@ TEST_F(LogEntry, KeyTypedAheadLogsNothingAndDismissesTheMessage) {
     drive().keys("k");
     drive().then([&] {
         // Enter and F typed ahead: F waits before the record can arrive.
-        kbd::push_key(kbd::kEnter);
-        kbd::push_key(kbd::plain('F'));
+        EXPECT_TRUE(kbd::push_key(kbd::kEnter));
+        EXPECT_TRUE(kbd::push_key(kbd::plain('F')));
     });
     drive().then([&] {
         EXPECT_FALSE(fs::exists("QSL.LOG"));

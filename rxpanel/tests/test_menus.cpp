@@ -181,8 +181,8 @@ TEST_F(PanelTest, KeyPassThroughAtOpeningSendsTheKeyToTheReceiver) {
         sim().inject("\n");
         for (int i = 0; i < 200 && r8::rx_waiting() == 0; ++i) pump::wait(5);
         ASSERT_EQ(r8::rx_waiting(), 1u);
-        kbd::push_key(kbd::plain('M'));
-        kbd::push_key(kbd::plain('a'));
+        EXPECT_TRUE(kbd::push_key(kbd::plain('M')));
+        EXPECT_TRUE(kbd::push_key(kbd::plain('a')));
     });
     drive().then([&] {
         EXPECT_EQ(take_received(), "a");

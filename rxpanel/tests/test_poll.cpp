@@ -286,7 +286,7 @@ TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
     for (int i = 0; i < 500 && r8::rx_waiting() < rec.size(); ++i) pump::wait(10);
     ASSERT_EQ(r8::rx_waiting(), rec.size());
 
-    kbd::push_key(kbd::kEsc);
+    EXPECT_TRUE(kbd::push_key(kbd::kEsc));
     poll_rad();
     EXPECT_TRUE(kbd::key_waiting());
     EXPECT_EQ(r8::rx_waiting(), rec.size());

@@ -128,7 +128,7 @@ TEST_F(PanelTest, TheClockIsOnTheFirstScreen) {
     start_panel();
     EXPECT_LT(pump::now_ms() - t0, 55) << "start-up itself took a tick";
     EXPECT_EQ(text(1, 1, 8), "11:59:59");  // the tick count of noon, as the clock shows it
-    kbd::push_key(kbd::kSpace);           // for the closing screen
+    EXPECT_TRUE(kbd::push_key(kbd::kSpace));           // for the closing screen
     shutdown_panel();
 }
 

@@ -302,7 +302,7 @@ TEST_F(Kit, FlushingDiscardsBothDirections) {
     ComClose();
     setenv("KORVANE_COM_PACED", "1", 1);
     ASSERT_EQ(open_com1(), 0);
-    for (char c : std::string(100, 'q')) ComPutc(c);
+    for (char c : std::string(100, 'q')) ASSERT_EQ(ComPutc(c), 0);
     EXPECT_EQ(ComLenTx(), 100u - kPacedBurstChars);
     ComFlushTx();
     EXPECT_EQ(ComLenTx(), 0u);
@@ -319,7 +319,7 @@ TEST_F(Kit, SecondOpenClosesTheFirstPort) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "COM1 released";
     ::close(fd);
-    ComPutc('2');
+    ASSERT_EQ(ComPutc('2'), 0);
     EXPECT_EQ(b.read_some(), "2");
     EXPECT_EQ(a.read_some(5), "");
 }
@@ -403,11 +403,11 @@ TEST_F(Kit, OpenFailuresOfEachKind) {
 TEST_F(Kit, DeviceThatVanishesIsAFailedPort) {
     pump::use_virtual_clock(0);
     ASSERT_EQ(open_com1(), 0);
-    ComPutc('R');
+    ASSERT_EQ(ComPutc('R'), 0);
     a.close_all();  // the far side goes: hang-up, EIO
     EXPECT_TRUE(pump_until([] {
-        ComPutc('A');
-        return !ComIsOpen();
+        const bool refused = ComPutc('A') != 0;  // refused once the port is gone
+        return refused && !ComIsOpen();
     }));
     expect_harmless();
     const auto slept = pump::sleeps();
@@ -417,7 +417,7 @@ TEST_F(Kit, DeviceThatVanishesIsAFailedPort) {
     Pty c;
     setenv("KORVANE_COM1", c.path.c_str(), 1);
     ASSERT_EQ(open_com1(), 0) << "the next open may succeed";
-    ComPutc('!');
+    ASSERT_EQ(ComPutc('!'), 0);
     EXPECT_EQ(c.read_some(), "!");
 }
 
@@ -437,7 +437,7 @@ TEST_F(Kit, QueriesFromInsideAPumpPassDoNotNestPasses) {
         ComLenRx();
         ComGetc();
     });
-    ComPutc('x');
+    ASSERT_EQ(ComPutc('x'), 0);
     pump::wait(5);
     pump::unwatch(check);
     EXPECT_GT(calls, 0);

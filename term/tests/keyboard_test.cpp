@@ -148,8 +148,8 @@ Regs call16(std::uint16_t ax) {
 
 TEST(Int16, ReadPeekAndShiftState) {
     VirtualPc pc;
-    kbd::push_key(0x1E61);
-    kbd::push_key(kbd::kEnter);
+    EXPECT_TRUE(kbd::push_key(0x1E61));
+    EXPECT_TRUE(kbd::push_key(kbd::kEnter));
     Regs p = call16(0x0100);
     EXPECT_FALSE(p.zf);
     EXPECT_EQ(p.ax, 0x1E61);
@@ -159,9 +159,9 @@ TEST(Int16, ReadPeekAndShiftState) {
     EXPECT_TRUE(none.zf);
     EXPECT_EQ(none.ax, 0x0100);  // left as it was
     EXPECT_EQ(call16(0x0200).al() & 0x80, 0);
-    kbd::push_key(kbd::kInsert);
+    EXPECT_TRUE(kbd::push_key(kbd::kInsert));
     EXPECT_EQ(call16(0x0200).al() & 0x80, 0x80);
-    kbd::push_key(kbd::kInsert);
+    EXPECT_TRUE(kbd::push_key(kbd::kInsert));
     EXPECT_EQ(call16(0x1200).al() & 0x80, 0);
 }
 
@@ -189,7 +189,7 @@ TEST(Int16, ScriptedKeysComeOneAfterAnotherAndAfterTheirDelay) {
 
 TEST(Int16, CtrlBreakInTheBufferReadsAsZero) {
     VirtualPc pc;
-    kbd::push_key(0);
+    EXPECT_TRUE(kbd::push_key(0));
     EXPECT_EQ(call16(0x0000).ax, 0);
 }
 

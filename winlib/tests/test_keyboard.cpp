@@ -12,8 +12,8 @@ TEST_F(KeyboardTest, ReadingAndPeekingKeyWords) {
     start(DisplayProfile::kVga);
     EXPECT_EQ(bios_key(1), 0);
     EXPECT_EQ(key_ready(), 0);
-    kbd::push_key(kbd::kEnter);
-    kbd::push_key(kbd::kF1);
+    EXPECT_TRUE(kbd::push_key(kbd::kEnter));
+    EXPECT_TRUE(kbd::push_key(kbd::kF1));
     EXPECT_EQ(bios_key(1), kbd::kEnter);
     EXPECT_EQ(key_ready(), 1);
     EXPECT_EQ(bios_key(0), kbd::kEnter);
@@ -21,33 +21,33 @@ TEST_F(KeyboardTest, ReadingAndPeekingKeyWords) {
     EXPECT_EQ(get_key(&scan, &ch), kbd::kF1);
     EXPECT_EQ(scan, 0x3B);
     EXPECT_EQ(ch, 0);
-    kbd::push_key(kbd::kEsc);
+    EXPECT_TRUE(kbd::push_key(kbd::kEsc));
     EXPECT_EQ(return_keyinfo(), kbd::kEsc);
 }
 
 TEST_F(KeyboardTest, AKeyWordOfZeroIsNeverReturned) {
-    kbd::push_key(0x0000);  // Ctrl+Break
+    EXPECT_TRUE(kbd::push_key(0x0000));  // Ctrl+Break
     EXPECT_EQ(bios_key(0), 0xFFFF);
-    kbd::push_key(0x0000);
-    kbd::push_key(kbd::kEsc);
+    EXPECT_TRUE(kbd::push_key(0x0000));
+    EXPECT_TRUE(kbd::push_key(kbd::kEsc));
     EXPECT_EQ(bios_key(1), 0xFFFF);  // taken out of the buffer by the peek
     EXPECT_EQ(bios_key(1), kbd::kEsc);
 }
 
 TEST_F(KeyboardTest, InsertToggleInTheShiftState) {
     const int before = kbd_state_(2, 0x80);
-    kbd::push_key(kbd::kInsert);
+    EXPECT_TRUE(kbd::push_key(kbd::kInsert));
     EXPECT_NE(kbd_state_(2, 0x80), before);
-    kbd::push_key(kbd::kInsert);
+    EXPECT_TRUE(kbd::push_key(kbd::kInsert));
     EXPECT_EQ(kbd_state_(2, 0x80), before);
     EXPECT_EQ(kbd_state_(2, 0x80) & ~0x80, 0);
 }
 
 TEST_F(KeyboardTest, ClearingAndInkey) {
     EXPECT_EQ(inkey(), -1);
-    kbd::push_key(kbd::plain('a'));
+    EXPECT_TRUE(kbd::push_key(kbd::plain('a')));
     EXPECT_EQ(inkey(), kbd::plain('a'));
-    for (char c : {'x', 'y', 'z'}) kbd::push_key(kbd::plain(c));
+    for (char c : {'x', 'y', 'z'}) EXPECT_TRUE(kbd::push_key(kbd::plain(c)));
     EXPECT_EQ(clear_kbd(), 0);
     EXPECT_EQ(key_ready(), 0);
 }
