@@ -186,7 +186,7 @@ int run_backup(const BackupIo& io) {
         // Not used: no channel answers, and no backup is written.
     }
     PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
-    out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
+    out.put(r8::cmd::set(r8::Power::kOn).text());
 
     std::vector<int> channels;
     for (int n = 0; n < kChannels; ++n) channels.push_back(n);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chanload/setting_fields.h"
+#include "link/commands.h"
 
 namespace chanload {
 
@@ -14,9 +15,9 @@ static_assert(kSettingFieldCount == kChannelSteps - 2, "steps b to j are the set
 // A setting command; none for a field without indication (or, never in a
 // checked row, a letter the field does not know).
 r8::Command setting_command(const SettingField& f, char value) {
-    const SettingLetter* l = find_letter(f, value);
-    if (!l) return {};
-    return r8::Command{}.push(f.command).push(l->arg).push(r8::kCr);
+    const r8::SettingValue* v = find_letter(f, value);
+    if (!v) return {};
+    return r8::cmd::setting(*v);
 }
 
 char digit(int d) { return static_cast<char>('0' + d); }

@@ -543,7 +543,7 @@ int run_loader(const LoaderIo& io) {
     kbd::discard_keys();
     Init();
     PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
-    out.put(r8::cmd::power(r8::cmd::power_arg::kOn).text());
+    out.put(r8::cmd::set(r8::Power::kOn).text());
 
     // 5. The channels.
     send_channels(t, counter, out);

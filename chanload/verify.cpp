@@ -5,20 +5,16 @@
 #include <string_view>
 
 #include "chanload/setting_fields.h"
+#include "link/status_record.h"
 
 namespace chanload {
 
 namespace {
 
-// The settings in the order the record holds them (mode, bandwidth, AGC,
-// preamplifier/attenuator, blanker, VFO, antenna, notch, synchro), as
-// indices of kSettingFields.
-constexpr std::array<int, kSettingFieldCount> kRecordOrder{5, 4, 3, 2, 6, 0, 1, 7, 8};
-
 // The word of a letter; empty when the field has no such letter.
 std::string_view word_of(const SettingField& f, char letter) {
-    const SettingLetter* l = find_letter(f, letter);
-    return l ? l->word : std::string_view{};
+    const r8::SettingValue* v = find_letter(f, letter);
+    return v ? v->loader_word : std::string_view{};
 }
 
 // The eight frequency characters with a leading blank as "0", as sent.
@@ -30,11 +26,13 @@ std::string frequency_sent(std::string_view eight) {
 
 template <typename Fn>
 void for_each_sent_setting(const DbRow& row, Fn fn) {
-    for (int i : kRecordOrder) {
-        const SettingField& f = kSettingFields[static_cast<std::size_t>(i)];
-        const std::string_view wanted = word_of(f, row[static_cast<std::size_t>(f.pos)]);
-        if (!wanted.empty()) fn(f, wanted);
-    }
+    // In the order the record holds the settings.
+    for (const r8::SettingKind& k : r8::kSettingKinds)
+        for (const SettingField& f : kSettingFields) {
+            if (f.setting != k.setting) continue;
+            const std::string_view wanted = word_of(f, row[static_cast<std::size_t>(f.pos)]);
+            if (!wanted.empty()) fn(f, wanted);
+        }
 }
 
 }  // namespace
@@ -47,8 +45,8 @@ std::vector<FieldDiff> compare_channel(const DbRow& row, const r8::StatusRecord&
         out.push_back({"FREQUENCY", std::string(found_freq), std::string(wanted_freq)});
     const bool fm = r.mode == r8::Mode::kFm;
     for_each_sent_setting(row, [&](const SettingField& f, std::string_view wanted) {
-        if (fm && f.dropped_in_fm) return;
-        const std::string_view found = word_of(f, f.letter_of(r));
+        if (fm && f.dropped_in_fm()) return;
+        const std::string_view found = word_of(f, r8::log_letter(r, f.setting));
         if (found == wanted) return;
         out.push_back({std::string(f.name), found.empty() ? "NONE" : std::string(found), std::string(wanted)});
     });
@@ -59,7 +57,7 @@ std::vector<std::string_view> not_compared(const DbRow& row, const r8::StatusRec
     std::vector<std::string_view> out;
     if (r.mode != r8::Mode::kFm) return out;
     for_each_sent_setting(row, [&](const SettingField& f, std::string_view) {
-        if (f.dropped_in_fm) out.push_back(f.name);
+        if (f.dropped_in_fm()) out.push_back(f.name);
     });
     return out;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "link/settings.h"
+
 namespace r8 {
 
 inline constexpr char kCr = '\r';
@@ -35,21 +37,33 @@ class Command {
 
 namespace cmd {
 
-// Argument characters of the setting commands.
-namespace power_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
+// Argument characters by name, for the panel's menus until they read the
+// catalogue themselves.
+namespace power_arg { inline constexpr char kOn = arg_of(Power::kOn), kOff = arg_of(Power::kOff); }
 namespace mode_arg {
-inline constexpr char kUsb = '1', kLsb = '2', kRtty = '3', kCw = '4', kFm = '5', kAm = '6';
+inline constexpr char kUsb = arg_of(Mode::kUsb), kLsb = arg_of(Mode::kLsb), kRtty = arg_of(Mode::kRtty),
+                      kCw = arg_of(Mode::kCw), kFm = arg_of(Mode::kFm), kAm = arg_of(Mode::kAm);
 }
 namespace bandwidth_arg {
-inline constexpr char k6 = '6', k4 = '4', k2_3 = '2', k1_8 = '1', k0_5 = '0';
+inline constexpr char k6 = arg_of(Bandwidth::k6), k4 = arg_of(Bandwidth::k4), k2_3 = arg_of(Bandwidth::k2_3),
+                      k1_8 = arg_of(Bandwidth::k1_8), k0_5 = arg_of(Bandwidth::k0_5);
 }
-namespace agc_arg { inline constexpr char kOff = 'O', kSlow = 'S', kFast = 'F'; }
-namespace gain_arg { inline constexpr char kOff = '0', kAttenuator = '-', kPreamp = '+'; }
-namespace blanker_arg { inline constexpr char kOff = 'F', kNarrow = 'N', kWide = 'W'; }
-namespace vfo_arg { inline constexpr char kA = 'A', kB = 'B'; }
-namespace antenna_arg { inline constexpr char k1 = '1', k2 = '2', kThird = 'C'; }
-namespace notch_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
-namespace synchro_arg { inline constexpr char kOn = 'O', kOff = 'F'; }
+namespace agc_arg {
+inline constexpr char kOff = arg_of(Agc::kOff), kSlow = arg_of(Agc::kSlow), kFast = arg_of(Agc::kFast);
+}
+namespace gain_arg {
+inline constexpr char kOff = arg_of(Gain::kOff), kAttenuator = arg_of(Gain::kAttenuator),
+                      kPreamp = arg_of(Gain::kPreamp);
+}
+namespace blanker_arg {
+inline constexpr char kOff = arg_of(Blanker::kOff), kNarrow = arg_of(Blanker::kNarrow), kWide = arg_of(Blanker::kWide);
+}
+namespace vfo_arg { inline constexpr char kA = arg_of(Vfo::kA), kB = arg_of(Vfo::kB); }
+namespace antenna_arg {
+inline constexpr char k1 = arg_of(Antenna::k1), k2 = arg_of(Antenna::k2), kThird = arg_of(Antenna::kThird);
+}
+namespace notch_arg { inline constexpr char kOn = arg_of(Notch::kOn), kOff = arg_of(Notch::kOff); }
+namespace synchro_arg { inline constexpr char kOn = arg_of(Synchro::kOn), kOff = arg_of(Synchro::kOff); }
 
 // Commands without an argument.
 inline constexpr Command kStatusRequest{"RA\r"};
@@ -61,17 +75,25 @@ inline constexpr Command kLeaveMemory{"F\r"};
 
 // A command letter, one argument character, CR.
 constexpr Command setting(char letter, char arg) { return Command{}.push(letter).push(arg).push(kCr); }
+// A setting's command with any argument character.
+constexpr Command setting(Setting s, char arg) { return setting(kind_of(s).letter, arg); }
+// The command that sets a value of the catalogue ("M1" CR for Mode::kUsb).
+constexpr Command setting(const SettingValue& v) { return setting(v.setting, v.arg); }
+template <typename E>
+constexpr Command set(E value) {
+    return setting(*find_value(value));
+}
 
-constexpr Command power(char x) { return setting('P', x); }
-constexpr Command mode(char x) { return setting('M', x); }
-constexpr Command bandwidth(char x) { return setting('W', x); }
-constexpr Command agc(char x) { return setting('A', x); }
-constexpr Command gain(char x) { return setting('G', x); }
-constexpr Command blanker(char x) { return setting('B', x); }
-constexpr Command vfo(char x) { return setting('V', x); }
-constexpr Command antenna(char x) { return setting('A', x); }
-constexpr Command notch(char x) { return setting('N', x); }
-constexpr Command synchro(char x) { return setting('S', x); }
+constexpr Command power(char x) { return setting(Setting::kPower, x); }
+constexpr Command mode(char x) { return setting(Setting::kMode, x); }
+constexpr Command bandwidth(char x) { return setting(Setting::kBandwidth, x); }
+constexpr Command agc(char x) { return setting(Setting::kAgc, x); }
+constexpr Command gain(char x) { return setting(Setting::kGain, x); }
+constexpr Command blanker(char x) { return setting(Setting::kBlanker, x); }
+constexpr Command vfo(char x) { return setting(Setting::kVfo, x); }
+constexpr Command antenna(char x) { return setting(Setting::kAntenna, x); }
+constexpr Command notch(char x) { return setting(Setting::kNotch, x); }
+constexpr Command synchro(char x) { return setting(Setting::kSynchro, x); }
 
 // The operator's frequency: "F", the eight characters dd.ddddd, a blank, CR.
 // Characters beyond eight are ignored; missing ones are sent as blanks.

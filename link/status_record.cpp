@@ -78,23 +78,21 @@ constexpr std::array<VfoSynchro, 16> kVfoSynchro{{
     {V::kA, S::kOn},  kNoVfo, {V::kA, S::kOn},  kNoVfo,
 }};
 
-// Log letters, indexed by enumerator; index 0 is "no indication".
-constexpr std::string_view kModeLetters = "-AFCRLU";
-constexpr std::string_view kAgcLetters = "-OSF";
-constexpr std::string_view kGainLetters = "-OAP";
-constexpr std::string_view kBlankerLetters = "-ONW";
-constexpr std::string_view kVfoLetters = "-AB";
-constexpr std::string_view kAntennaLetters = "-12C";
-constexpr std::string_view kNotchLetters = "-FO";
-constexpr std::string_view kSynchroLetters = "-OF";
-constexpr std::array<std::array<char, 2>, 6> kBandwidthChars{{
-    {'-', '-'}, {'6', '0'}, {'4', '0'}, {'2', '3'}, {'1', '8'}, {'0', '5'},
-}};
-
-template <typename E>
-char letter(std::string_view table, E e) {
-    auto i = static_cast<std::size_t>(e);
-    return i < table.size() ? table[i] : '-';
+// Calls fn with the record's field of a setting (power has none).
+template <typename Record, typename Fn>
+void with_field(Record& r, Setting s, Fn fn) {
+    switch (s) {
+        case Setting::kPower: return;
+        case Setting::kMode: return fn(r.mode);
+        case Setting::kBandwidth: return fn(r.bandwidth);
+        case Setting::kAgc: return fn(r.agc);
+        case Setting::kGain: return fn(r.gain);
+        case Setting::kBlanker: return fn(r.blanker);
+        case Setting::kVfo: return fn(r.vfo);
+        case Setting::kAntenna: return fn(r.antenna);
+        case Setting::kNotch: return fn(r.notch);
+        case Setting::kSynchro: return fn(r.synchro);
+    }
 }
 
 char at(std::string_view text, int pos, char missing) {
@@ -196,13 +194,9 @@ StatusRecord decode_status(std::string_view text) {
         r.synchro = kVfoSynchro[v].synchro;
     }
 
-    if (r.mode == Mode::kFm) {
-        r.agc = Agc::kNone;
-        r.blanker = Blanker::kNone;
-        r.bandwidth = Bandwidth::kNone;
-        r.notch = Notch::kNone;
-        r.synchro = Synchro::kNone;
-    }
+    if (r.mode == Mode::kFm)
+        for (const SettingKind& k : kSettingKinds)
+            if (!k.shown_in_fm) with_field(r, k.setting, [](auto& e) { e = {}; });  // kNone
     return r;
 }
 
@@ -212,18 +206,43 @@ std::array<char, 10> panel_frequency(const StatusRecord& r) {
     return {f[1], f[2], f[3], f[4], f[5], f[6], '.', f[7], f[8], f[9]};
 }
 
-char log_letter(Mode m) { return letter(kModeLetters, m); }
-char log_letter(Agc a) { return letter(kAgcLetters, a); }
-char log_letter(Gain g) { return letter(kGainLetters, g); }
-char log_letter(Blanker b) { return letter(kBlankerLetters, b); }
-char log_letter(Vfo v) { return letter(kVfoLetters, v); }
-char log_letter(Antenna a) { return letter(kAntennaLetters, a); }
-char log_letter(Notch n) { return letter(kNotchLetters, n); }
-char log_letter(Synchro s) { return letter(kSynchroLetters, s); }
+std::uint8_t value_of(const StatusRecord& r, Setting s) {
+    std::uint8_t value = 0;
+    with_field(r, s, [&value](const auto& e) { value = static_cast<std::uint8_t>(e); });
+    return value;
+}
+
+char log_letter(const StatusRecord& r, Setting s) {
+    const SettingValue* v = find_value(s, value_of(r, s));
+    return v && !v->log.empty() ? v->log[0] : '-';
+}
 
 std::array<char, 2> log_bandwidth(Bandwidth b) {
-    auto i = static_cast<std::size_t>(b);
-    return i < kBandwidthChars.size() ? kBandwidthChars[i] : kBandwidthChars[0];
+    // The log writes a bandwidth as "d.d".
+    const SettingValue* v = find_value(b);
+    if (!v || v->log.size() != 3) return {'-', '-'};
+    return {v->log[0], v->log[2]};
+}
+
+std::array<char, kDigitCount> status_digits(const StatusRecord& s) {
+    // Each digit is the first value of its position's table that decodes
+    // to what is wanted.
+    auto first = [](const auto& table, auto wanted) {
+        for (std::size_t v = 0; v < table.size(); ++v)
+            if (wanted(table[v])) return static_cast<char>('0' + v);
+        return '0';
+    };
+    int group = 0, sub = 0;
+    for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < 2; ++b)
+            if (kMode[g][b] == s.mode) group = g, sub = b;
+    return {
+        first(kAgcBlanker, [&](const AgcBlanker& e) { return e.agc == s.agc && e.blanker == s.blanker; }),
+        first(kGainNotch, [&](const GainNotch& e) { return e.gain == s.gain && e.notch == s.notch; }),
+        first(kGroupAntenna, [&](const GroupAntenna& e) { return e.group == group && e.antenna == s.antenna; }),
+        first(kBandwidthSub, [&](const BandwidthSub& e) { return e.bandwidth == s.bandwidth && e.sub == sub; }),
+        first(kVfoSynchro, [&](const VfoSynchro& e) { return e.vfo == s.vfo && e.synchro == s.synchro; }),
+    };
 }
 
 std::optional<std::uint32_t> record_freq_10hz(const StatusRecord& r) {

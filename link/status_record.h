@@ -2,9 +2,8 @@
 // "RA" CR: 23 positions (0 channel marker, 1-2 channel, 4-8 status digits,
 // 10-19 frequency field), then CR LF.  Every reader of the record (the
 // panel's marks, the station log) takes its settings from decode_status().
-//
-// Enumerators are in the order of the panel's slots (top or left first), so
-// value - 1 is the slot index; kNone means "no indication".
+// The settings' enumerators and what else is known of each value are in
+// the settings catalogue (link/settings.h).
 #pragma once
 
 #include <array>
@@ -12,21 +11,13 @@
 #include <optional>
 #include <string_view>
 
+#include "link/settings.h"
+
 namespace r8 {
 
 inline constexpr int kRecordLength = 23;      // the reader takes at most this many
 inline constexpr int kStatusBufferSize = 31;  // `in_dat`
 inline constexpr int kMinRecordLength = 20;   // shorter lines carry no status
-
-enum class Mode : std::uint8_t { kNone, kAm, kFm, kCw, kRtty, kLsb, kUsb };
-enum class Bandwidth : std::uint8_t { kNone, k6, k4, k2_3, k1_8, k0_5 };
-enum class Agc : std::uint8_t { kNone, kOff, kSlow, kFast };
-enum class Gain : std::uint8_t { kNone, kOff, kAttenuator, kPreamp };
-enum class Blanker : std::uint8_t { kNone, kOff, kNarrow, kWide };
-enum class Vfo : std::uint8_t { kNone, kA, kB };
-enum class Antenna : std::uint8_t { kNone, k1, k2, kThird };
-enum class Notch : std::uint8_t { kNone, kOff, kOn };
-enum class Synchro : std::uint8_t { kNone, kOn, kOff };
 
 // How the channel digits are shown: a "*" marker (memory) in yellow, a blank
 // in white, anything else not at all.
@@ -79,15 +70,23 @@ std::array<char, 10> panel_frequency(const StatusRecord& r);
 // digit, a point, five digits) in units of 10 Hz, if it reads as one.
 std::optional<std::uint32_t> record_freq_10hz(const StatusRecord& r);
 
-// Log letters of each setting ("-" for no indication).
-char log_letter(Mode m);
-char log_letter(Agc a);
-char log_letter(Gain g);
-char log_letter(Blanker b);
-char log_letter(Vfo v);
-char log_letter(Antenna a);
-char log_letter(Notch n);
-char log_letter(Synchro s);
+// The value a record shows for a setting, as its enumerator's number (0:
+// no indication; power: none, the record does not show it).
+std::uint8_t value_of(const StatusRecord& r, Setting s);
+
+// The five status digits (positions 4-8) that decode to these settings; in
+// FM the settings a record does not show are encoded all the same.  Values
+// without indication give the digit "0" of an all-zero encoding.
+std::array<char, kDigitCount> status_digits(const StatusRecord& settings);
+
+// The station log's letter of a value ("-" for no indication).
+template <typename E>
+char log_letter(E e) {
+    const SettingValue* v = find_value(e);
+    return v && !v->log.empty() ? v->log[0] : '-';
+}
+// The log's letter of what a record shows for a setting.
+char log_letter(const StatusRecord& r, Setting s);
 // The bandwidth's two characters either side of its point ("0" "5" for
 // 0.5 kHz, "-" "-" for none).
 std::array<char, 2> log_bandwidth(Bandwidth b);

@@ -52,8 +52,9 @@ constexpr CommandSpec kCommands[] = {
     {.short_name = 'b', .long_name = "send_morse", .op = Op::kNotAvailable, .args = 1, .key1 = {}, .key2 = {}},
 };
 
-// Hamlib's mode names and bits; the receiver's mode argument; the passband
-// Hamlib's "0" (normal) stands for.  FM has no passband of its own.
+// Hamlib's mode bits, in their order, and the passband Hamlib's "0"
+// (normal) stands for; the names and arguments are the catalogue's.  FM has
+// no passband of its own.
 struct ModeEntry {
     r8::Mode mode;
     std::string_view name;
@@ -61,13 +62,13 @@ struct ModeEntry {
     unsigned bit;
     int normal_hz;
 };
+constexpr ModeEntry mode_entry(r8::Mode m, unsigned bit, int normal_hz) {
+    return {m, r8::net_name(m), r8::arg_of(m), bit, normal_hz};
+}
 constexpr ModeEntry kModes[] = {
-    {r8::Mode::kAm, "AM", r8::cmd::mode_arg::kAm, 0x01, 6000},
-    {r8::Mode::kCw, "CW", r8::cmd::mode_arg::kCw, 0x02, 500},
-    {r8::Mode::kUsb, "USB", r8::cmd::mode_arg::kUsb, 0x04, 2300},
-    {r8::Mode::kLsb, "LSB", r8::cmd::mode_arg::kLsb, 0x08, 2300},
-    {r8::Mode::kRtty, "RTTY", r8::cmd::mode_arg::kRtty, 0x10, 1800},
-    {r8::Mode::kFm, "FM", r8::cmd::mode_arg::kFm, 0x20, 0},
+    mode_entry(r8::Mode::kAm, 0x01, 6000),   mode_entry(r8::Mode::kCw, 0x02, 500),
+    mode_entry(r8::Mode::kUsb, 0x04, 2300),  mode_entry(r8::Mode::kLsb, 0x08, 2300),
+    mode_entry(r8::Mode::kRtty, 0x10, 1800), mode_entry(r8::Mode::kFm, 0x20, 0),
 };
 constexpr unsigned kAllModes = 0x3f;
 constexpr unsigned kFilterModes = 0x1f;  // every mode but FM
@@ -77,12 +78,10 @@ struct PassbandEntry {
     int hz;
     char arg;
 };
+constexpr PassbandEntry passband(r8::Bandwidth b, int hz) { return {b, hz, r8::arg_of(b)}; }
 constexpr PassbandEntry kPassbands[] = {
-    {r8::Bandwidth::k6, 6000, r8::cmd::bandwidth_arg::k6},
-    {r8::Bandwidth::k4, 4000, r8::cmd::bandwidth_arg::k4},
-    {r8::Bandwidth::k2_3, 2300, r8::cmd::bandwidth_arg::k2_3},
-    {r8::Bandwidth::k1_8, 1800, r8::cmd::bandwidth_arg::k1_8},
-    {r8::Bandwidth::k0_5, 500, r8::cmd::bandwidth_arg::k0_5},
+    passband(r8::Bandwidth::k6, 6000),   passband(r8::Bandwidth::k4, 4000),  passband(r8::Bandwidth::k2_3, 2300),
+    passband(r8::Bandwidth::k1_8, 1800), passband(r8::Bandwidth::k0_5, 500),
 };
 
 struct LevelEntry {
@@ -92,8 +91,8 @@ struct LevelEntry {
     bool settable;
 };
 constexpr LevelEntry kLevels[] = {
-    {Level::kPreamp, "PREAMP", 1ull << 0, true},
-    {Level::kAtt, "ATT", 1ull << 1, true},
+    {Level::kPreamp, r8::net_name(r8::Gain::kPreamp), 1ull << 0, true},
+    {Level::kAtt, r8::net_name(r8::Gain::kAttenuator), 1ull << 1, true},
     {Level::kAgc, "AGC", 1ull << 17, true},
     {Level::kStrength, "STRENGTH", 1ull << 30, false},
 };
@@ -112,21 +111,32 @@ struct VfoEntry {
     VfoChoice vfo;
     std::string_view name;
 };
-constexpr VfoEntry kVfos[] = {{VfoChoice::kA, "VFOA"}, {VfoChoice::kB, "VFOB"}, {VfoChoice::kMem, "MEM"}};
+constexpr VfoEntry kVfos[] = {
+    {VfoChoice::kA, r8::net_name(r8::Vfo::kA)}, {VfoChoice::kB, r8::net_name(r8::Vfo::kB)}, {VfoChoice::kMem, "MEM"}};
 constexpr unsigned kVfoBits = 0x10000003;  // VFO A, VFO B, memory
 
-// Hamlib's AGC values and the receiver's AGC argument (0: none here).
+// Hamlib's AGC values: the receiver's AGC a value names (none: a value
+// with no AGC of its own here) and the one it sets.
 struct AgcEntry {
     int value;
     r8::Agc agc;
-    char arg;
+    r8::Agc sent;
 };
 constexpr AgcEntry kAgcs[] = {
-    {0, r8::Agc::kOff, r8::cmd::agc_arg::kOff},
-    {1, r8::Agc::kNone, r8::cmd::agc_arg::kFast},  // superfast: the fastest there is
-    {2, r8::Agc::kFast, r8::cmd::agc_arg::kFast},
-    {3, r8::Agc::kSlow, r8::cmd::agc_arg::kSlow},
+    {0, r8::Agc::kOff, r8::Agc::kOff},
+    {1, r8::Agc::kNone, r8::Agc::kFast},  // superfast: the fastest there is
+    {2, r8::Agc::kFast, r8::Agc::kFast},
+    {3, r8::Agc::kSlow, r8::Agc::kSlow},
 };
+
+// "0=OFF 2=FAST 3=SLOW": the values that name an AGC of this receiver.
+std::string agc_levels() {
+    std::string s;
+    for (const AgcEntry& e : kAgcs)
+        if (e.agc != r8::Agc::kNone)
+            (s += s.empty() ? "" : " ") += std::to_string(e.value) + "=" + std::string(r8::net_name(e.agc));
+    return s;
+}
 
 constexpr int kAttenuatorDb = 10;
 constexpr int kPreampDb = 10;
@@ -390,7 +400,7 @@ std::string build_dump_state() {
     line("timeout=" + std::to_string(kClientTimeoutMs));
     line("rig_model=" + std::string(kModel));
     line("rigctld_version=KORVANE rxpanel");
-    line("agc_levels=0=OFF 2=FAST 3=SLOW");
+    line("agc_levels=" + agc_levels());
     line("done");
     return s;
 }
@@ -407,7 +417,7 @@ std::string build_dump_caps() {
     line("Port type:\tNetwork link");
     line("Preamp: " + std::to_string(kPreampDb) + "dB");
     line("Attenuator: " + std::to_string(kAttenuatorDb) + "dB");
-    line("AGC levels: 0=OFF 2=FAST 3=SLOW");
+    line("AGC levels: " + agc_levels());
     line("Get functions: " + names_of(kFuncs));
     line("Set functions: " + names_of(kFuncs));
     std::string get_levels, set_levels;
@@ -467,7 +477,7 @@ Values values_from(const Request& r, const r8::StatusRecord& rec) {
         case Op::kGetVfo:
             if (rec.marker == '*') return {rprt::kOk, "MEM", {}};
             if (rec.vfo == r8::Vfo::kNone) return none();
-            return {rprt::kOk, rec.vfo == r8::Vfo::kA ? "VFOA" : "VFOB", {}};
+            return {rprt::kOk, std::string(r8::net_name(rec.vfo)), {}};
         case Op::kGetLevel:
             switch (r.level) {
                 case Level::kPreamp:
@@ -620,7 +630,7 @@ Plan plan_commands(const Request& r, const r8::StatusRecord* rec) {
                 break;
             }
             if (in_memory) c.push_back(cmd::kLeaveMemory);
-            c.push_back(cmd::vfo(r.vfo == VfoChoice::kA ? cmd::vfo_arg::kA : cmd::vfo_arg::kB));
+            c.push_back(cmd::set(r.vfo == VfoChoice::kA ? r8::Vfo::kA : r8::Vfo::kB));
             break;
         }
         case Op::kSetLevel:
@@ -629,15 +639,15 @@ Plan plan_commands(const Request& r, const r8::StatusRecord* rec) {
                 case Level::kPreamp: {
                     const bool att = r.level == Level::kAtt;
                     if (r.value > 0) {
-                        c.push_back(cmd::gain(att ? cmd::gain_arg::kAttenuator : cmd::gain_arg::kPreamp));
+                        c.push_back(cmd::set(att ? r8::Gain::kAttenuator : r8::Gain::kPreamp));
                     } else if (rec && rec->gain == (att ? r8::Gain::kAttenuator : r8::Gain::kPreamp)) {
-                        c.push_back(cmd::gain(cmd::gain_arg::kOff));
+                        c.push_back(cmd::set(r8::Gain::kOff));
                     }
                     break;
                 }
                 case Level::kAgc: {
                     const AgcEntry* a = find_in(kAgcs, [&](const AgcEntry& e) { return e.value == r.value; });
-                    if (a) c.push_back(cmd::agc(a->arg));
+                    if (a) c.push_back(cmd::set(a->sent));
                     break;
                 }
                 case Level::kStrength:
@@ -646,16 +656,14 @@ Plan plan_commands(const Request& r, const r8::StatusRecord* rec) {
             break;
         case Op::kSetFunc:
             if (r.func == Func::kNb)
-                c.push_back(cmd::blanker(r.value != 0 ? cmd::blanker_arg::kNarrow : cmd::blanker_arg::kOff));
+                c.push_back(cmd::set(r.value != 0 ? r8::Blanker::kNarrow : r8::Blanker::kOff));
             else
-                c.push_back(cmd::notch(r.value != 0 ? cmd::notch_arg::kOn : cmd::notch_arg::kOff));
+                c.push_back(cmd::set(r.value != 0 ? r8::Notch::kOn : r8::Notch::kOff));
             break;
         case Op::kSetMem:
             c.push_back(cmd::recall(static_cast<char>('0' + r.channel / 10), static_cast<char>('0' + r.channel % 10)));
             break;
-        case Op::kSetPower:
-            c.push_back(cmd::power(r.power_on ? cmd::power_arg::kOn : cmd::power_arg::kOff));
-            break;
+        case Op::kSetPower: c.push_back(cmd::set(r.power_on ? r8::Power::kOn : r8::Power::kOff)); break;
         default:
             break;
     }
@@ -689,9 +697,7 @@ bool record_shows(const Request& set, const r8::StatusRecord& rec) {
                     const AgcEntry* a = find_in(kAgcs, [&](const AgcEntry& e) { return e.value == set.value; });
                     if (!a || rec.agc == r8::Agc::kNone) return true;  // FM shows no AGC
                     // Superfast goes out as fast, and shows as fast.
-                    const AgcEntry* shown = find_in(
-                        kAgcs, [&](const AgcEntry& e) { return e.arg == a->arg && e.agc != r8::Agc::kNone; });
-                    return !shown || rec.agc == shown->agc;
+                    return rec.agc == a->sent;
                 }
                 case Level::kStrength:
                     return true;

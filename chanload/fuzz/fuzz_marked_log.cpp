@@ -2,6 +2,7 @@
 // any file reads without fault, and every row the check passes becomes
 // commands the receiver knows, each setting "<letter><argument>" CR or
 // nothing, never a byte of the row that has no command.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,10 @@ void require(bool ok, const char* what, std::string_view input) {
 
 bool known_command(const chanload::SettingField& f, const r8::Command& c) {
     if (c.size() == 0) return true;
-    if (c.size() != 3 || c.text()[0] != f.command || c.text()[2] != '\r') return false;
-    for (const chanload::SettingLetter& l : f.letters)
-        if (l.letter != '\0' && l.arg == c.text()[1]) return true;
-    return false;
+    if (c.size() != 3 || c.text()[0] != f.command() || c.text()[2] != '\r') return false;
+    return std::ranges::any_of(r8::kSettingValues, [&](const r8::SettingValue& v) {
+        return v.setting == f.setting && !v.log.empty() && v.arg == c.text()[1];
+    });
 }
 
 }  // namespace

@@ -76,17 +76,17 @@ TEST(ChannelCommands, TheRowCheckPassesExactlyTheLettersThatHaveACommand) {
                 EXPECT_EQ(bad_setting(row), static_cast<int>(i)) << "byte " << b;
                 continue;
             }
-            EXPECT_EQ(c.text()[0], f.command);
+            EXPECT_EQ(c.text()[0], f.command());
             EXPECT_EQ(c.text()[2], '\r');
             ++loadable;
         }
         EXPECT_GE(loadable, 2);
         // Lower case is not the log's letter.
-        for (const SettingLetter& l : f.letters) {
-            if (l.letter < 'A' || l.letter > 'Z') continue;
+        for (const r8::SettingValue& v : r8::kSettingValues) {
+            if (v.setting != f.setting || v.log.empty() || v.log[0] < 'A' || v.log[0] > 'Z') continue;
             DbRow row = db_row({});
-            row[static_cast<std::size_t>(f.pos)] = static_cast<char>(l.letter - 'A' + 'a');
-            EXPECT_EQ(bad_setting(row), static_cast<int>(i)) << l.letter;
+            row[static_cast<std::size_t>(f.pos)] = static_cast<char>(v.log[0] - 'A' + 'a');
+            EXPECT_EQ(bad_setting(row), static_cast<int>(i)) << v.log;
         }
     }
 }

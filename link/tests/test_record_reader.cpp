@@ -199,7 +199,7 @@ TEST_F(RecordReader, BetweenCommandsOnlyAfterACompleteCommand) {
         {"memory mode's bare C (what follows is a command of its own)", r8::cmd::kEnterMemory, true},
         {"a channel step after it", r8::cmd::kChannelUp, true},
         {"the loader's frequency", r8::cmd::loader_frequency("15.00500"), false},
-        {"the mode command after it", r8::cmd::mode(r8::cmd::mode_arg::kUsb), true},
+        {"the mode command after it", r8::cmd::set(r8::Mode::kUsb), true},
         {"the store command", r8::cmd::store('0', '7'), true},
     };
     for (const Row& r : rows) {

@@ -88,7 +88,7 @@ TEST_F(KeyPassThrough, AKeyJustAfterAPickStaysForTheMenu) {
         SCOPED_TRACE(delay_ms);
         r8::rx_flush();
         sim_.clear_received();
-        r8::send(r8::cmd::bandwidth(r8::cmd::bandwidth_arg::k6));  // the pick, answered by a lone LF
+        r8::send(r8::cmd::set(r8::Bandwidth::k6));  // the pick, answered by a lone LF
         kbd::script_key_after(delay_ms, kbd::plain('4'));
         menu_wait();
         EXPECT_EQ(kbd::peek_key(), kbd::plain('4'));

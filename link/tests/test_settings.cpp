@@ -1,0 +1,109 @@
+// The settings catalogue's own consistency: what every program relies on
+// when it looks a value up by its argument, its log letter, its slot or its
+// menu word.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "link/status_record.h"
+
+using namespace r8;
+
+namespace {
+
+std::string name_of(const SettingValue& v) {
+    return "setting " + std::to_string(static_cast<int>(v.setting)) + " value " + std::to_string(v.value);
+}
+
+}  // namespace
+
+TEST(SettingsCatalogue, EachSettingKindStandsAtItsOwnIndex) {
+    for (std::size_t i = 0; i < kSettingKinds.size(); ++i)
+        EXPECT_EQ(static_cast<std::size_t>(kSettingKinds[i].setting), i);
+}
+
+// Every enumerator from 1 up has one row, with no gap: value - 1 is the
+// slot index and the menus list values in that order.
+TEST(SettingsCatalogue, EveryValueOfASettingHasOneRow) {
+    for (const SettingKind& k : kSettingKinds) {
+        SCOPED_TRACE(static_cast<int>(k.setting));
+        const std::size_t n = value_count(k.setting);
+        EXPECT_GE(n, 2u);
+        for (std::size_t value = 1; value <= n; ++value)
+            EXPECT_NE(find_value(k.setting, static_cast<std::uint8_t>(value)), nullptr) << value;
+        EXPECT_EQ(find_value(k.setting, 0), nullptr);
+    }
+}
+
+// The receiver tells values apart by command letter and argument (AGC and
+// antenna share "A"); the log and the loader's rows by the letter.
+TEST(SettingsCatalogue, NoTwoValuesShareACommandOrALogLetterOrASlot) {
+    std::set<std::pair<char, char>> commands;
+    std::set<std::pair<Setting, char>> letters;
+    std::set<std::pair<int, int>> slots;
+    for (const SettingValue& v : kSettingValues) {
+        SCOPED_TRACE(name_of(v));
+        EXPECT_TRUE(commands.insert({kind_of(v.setting).letter, v.arg}).second) << v.arg;
+        if (!v.log.empty()) {
+            EXPECT_TRUE(letters.insert({v.setting, v.log[0]}).second) << v.log;
+        }
+        EXPECT_TRUE(slots.insert({v.slot.col, v.slot.row}).second);
+        EXPECT_TRUE(v.slot.col >= 0 && v.slot.col < 80 && v.slot.row >= 0 && v.slot.row < 25);
+    }
+}
+
+TEST(SettingsCatalogue, WordsAreWhatTheirReadersTake) {
+    for (const SettingValue& v : kSettingValues) {
+        SCOPED_TRACE(name_of(v));
+        if (!v.menu_word.empty()) {
+            ASSERT_GE(v.menu_hot, 0);
+            ASSERT_LT(static_cast<std::size_t>(v.menu_hot), v.menu_word.size());
+            EXPECT_NE(v.menu_word[static_cast<std::size_t>(v.menu_hot)], ' ');
+        }
+        // The loader reads a value by its log letter; "-" is no indication.
+        EXPECT_TRUE(v.loader_word.empty() || !v.log.empty());
+        EXPECT_TRUE(v.log.empty() || v.log[0] != '-');
+        // Upper case only: the loader refuses a lower-case letter.
+        for (char c : v.log) EXPECT_FALSE(c >= 'a' && c <= 'z') << v.log;
+    }
+}
+
+// Whatever the settings, the digits encoded for them decode to them again
+// (as far as the record shows them in FM).
+TEST(SettingsCatalogue, EveryCombinationOfValuesEncodesAndDecodesAlike) {
+    StatusRecord want;
+    auto each = [](Setting s, auto& field, auto next) {
+        for (std::size_t v = 1; v <= value_count(s); ++v) {
+            field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+            next();
+        }
+    };
+    auto check = [&] {
+        const std::array<char, kDigitCount> d = status_digits(want);
+        const StatusRecord got = decode_status("*12 " + std::string(d.data(), d.size()) + "  15.00500 mHz");
+        for (const SettingKind& k : kSettingKinds) {
+            if (k.setting == Setting::kPower) continue;
+            const bool shown = want.mode != Mode::kFm || k.shown_in_fm;
+            ASSERT_EQ(value_of(got, k.setting), shown ? value_of(want, k.setting) : 0)
+                << "setting " << static_cast<int>(k.setting) << " from digits " << std::string(d.data(), d.size());
+        }
+    };
+    each(Setting::kMode, want.mode, [&] {
+        each(Setting::kBandwidth, want.bandwidth, [&] {
+            each(Setting::kAgc, want.agc, [&] {
+                each(Setting::kGain, want.gain, [&] {
+                    each(Setting::kBlanker, want.blanker, [&] {
+                        each(Setting::kVfo, want.vfo, [&] {
+                            each(Setting::kAntenna, want.antenna, [&] {
+                                each(Setting::kNotch, want.notch,
+                                     [&] { each(Setting::kSynchro, want.synchro, check); });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+}
