@@ -91,6 +91,15 @@ void wait_for_key() {
     }
 }
 
+// With no key waiting, lets the pump sleep until something happens, so a
+// polling loop costs next to nothing.
+void sleep_unless_key() {
+    advance_script();
+    if (!kb().buffer.empty()) return;
+    pump::wait(-1);
+    advance_script();
+}
+
 }  // namespace
 
 bool push_key(std::uint16_t word) {
@@ -131,6 +140,16 @@ bool key_ready() {
 }
 
 std::uint16_t peek_key() { return key_ready() ? kb().buffer.front() : 0; }
+
+std::uint16_t peek_key_or_sleep() {
+    pc_memory();
+    sleep_unless_key();
+    auto& k = kb();
+    if (k.buffer.empty()) return 0;
+    if (k.buffer.front() != 0) return k.buffer.front();
+    read_key();  // Ctrl-Break: taken, so it is not peeked at for ever
+    return 0;
+}
 
 std::uint16_t read_key() {
     pc_memory();
@@ -190,13 +209,7 @@ void int16(Regs& r) {
         break;
     case 0x01:
     case 0x11:
-        // Nothing waiting: let the pump sleep until something happens, so a
-        // polling loop costs next to nothing; then answer.
-        kbd::advance_script();
-        if (k.buffer.empty()) {
-            pump::wait(-1);
-            kbd::advance_script();
-        }
+        kbd::sleep_unless_key();
         r.zf = k.buffer.empty();
         if (!r.zf) r.ax = k.buffer.front();
         break;

@@ -75,15 +75,20 @@ void clear_keys();
 
 // ---------------------------------------------------------------- reading keys
 //
-// The calls through which the programs read keys.  Only read_key() and
-// wait_key() sleep in the pump; the others look and return at once, so a
-// loop that does other work between looks (the key pass-through, say) never
-// stalls on them.
+// The calls through which the programs read keys.  Only read_key(),
+// wait_key() and peek_key_or_sleep() sleep in the pump; the others look and
+// return at once, so a loop that does other work between looks (the key
+// pass-through, say) never stalls on them.
 
 // A key waits: input the terminal has already sent is taken in first.
 bool key_ready();
 // The waiting key word without taking it; 0 when none waits.
 std::uint16_t peek_key();
+// The same, but when no key waits it first sleeps in the pump until the next
+// event (a tick, serial bytes, a key), as the BIOS peek does: a loop that
+// does its work between peeks costs nothing while idle.  0 when still none.
+// A waiting Ctrl-Break (key word 0) is taken and reads as none.
+[[nodiscard]] std::uint16_t peek_key_or_sleep();
 // Takes the next key, waiting in the pump until one comes.
 std::uint16_t read_key();
 // Waits in the pump until a key waits or timeout_ms passes (-1: no limit).

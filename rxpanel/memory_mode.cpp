@@ -1,16 +1,16 @@
 // Memory mode (ALT-M): the receiver steps through its memory channels or
 // jumps to a typed one while the panel follows its status; Esc leaves.
 //
-// Coordinates: screen positions for prints; console text-cursor positions
-// (gotoxy, from 1) for the echo of a typed channel and the frame line.
+// Screen positions.
 #include "memory_mode.h"
 #include "key_pass_through.h"
 
 #include <array>
 #include <cctype>
+#include <string>
 
-#include "pc/console.h"
 #include "pc/keyboard.h"
+#include "cursor_text.h"
 #include "panel_layout.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -25,8 +25,8 @@ namespace {
 constexpr int kTextCol = kPromptCol;  // both texts stand at (40, 24), 17 wide
 constexpr const char* kModeText = "   MEMORY MODE   ";
 constexpr const char* kChannelText = " Channel-XX      ";
-constexpr int kFirstXConsoleCol = 50;  // console column of the first "X" (screen 49)
-constexpr int kFrameConsoleCol = 40;   // the frame line goes back from screen column 39
+constexpr int kFirstXCol = 49;  // the first "X" of kChannelText
+constexpr int kFrameCol = 39;   // the frame line goes back from here
 constexpr int kFrameChars = 19;
 constexpr int kEscChar = kbd::kEsc & 0xFF;
 
@@ -72,23 +72,32 @@ void send_and_poll(const r8::Command& c) {
     poll_rad();
 }
 
-// The two characters typed after G are echoed over the X's and sent as typed.
+// The two characters typed after G are echoed over the X's and sent as
+// typed.  They are taken as the console hands characters over: an extended
+// key is a 0 (not echoed) and then its scan code, so Up typed first sends
+// 0 and "H"; the scan code of one typed second is dropped.
 r8::Command typed_channel() {
     show_text(kChannelText);
-    gotoxy(kFirstXConsoleCol, kStatusRow + 1);
-    const char tens = static_cast<char>(getche());
-    const char units = static_cast<char>(getche());
+    put_cursor_at(kFirstXCol, kStatusRow);
+    std::array<char, 2> typed{};
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const std::uint16_t word = kbd::read_key();
+        if (kbd::is_extended(word)) {
+            typed[i] = 0;
+            if (++i == typed.size()) break;
+            typed[i] = static_cast<char>(word >> 8);
+        } else {
+            typed[i] = static_cast<char>(word & 0xFF);
+        }
+        if (typed[i] != 0) echo_at_cursor(typed[i]);
+    }
     show_text(kModeText);
-    return r8::cmd::recall(tens, units);
+    return r8::cmd::recall(typed[0], typed[1]);
 }
 
-// Puts the frame line back over the memory-mode text: 19 line characters
-// from screen column 39.
+// Puts the frame line back over the memory-mode text.
 void restore_frame_line() {
-    gotoxy(kFrameConsoleCol, kStatusRow + 1);
-    textattr(0x1F);
-    for (int i = 0; i < kFrameChars; ++i) putch(kRule);
-    normvideo();
+    put_text_at(kFrameCol, kStatusRow, kFrameAttribute, std::string(kFrameChars, static_cast<char>(kRule)));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Where the panel puts things, shared by every part of the program.
 //
 // Coordinates: screen positions (column, row) from 0 at the top-left cell;
-// window positions from 0 at a window's outer corner; console text-cursor
-// positions (gotoxy) from 1.  Window position (c, r) of the panel window is
-// screen position (c, r + 3).
+// window positions from 0 at a window's outer corner.  Window position
+// (c, r) of the panel window is screen position (c, r + 3).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 inline constexpr int kStatusRow = 24;         // screen row
 inline constexpr int kPromptCol = 40;         // menus' and memory mode's prompts
 inline constexpr int kPanelTop = 3;           // screen row of the panel window's row 0
+inline constexpr int kPortNameCol = 3;        // the port's name on the status line
+inline constexpr std::uint8_t kFrameAttribute = 0x1F;  // the status line's texts: bright white on blue
 
 // The indicator mark and a cleared slot, both yellow on blue.
 inline constexpr char kMark = 0x04;

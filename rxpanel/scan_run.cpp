@@ -123,7 +123,7 @@ Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenR
             }
         }
         if ((until_ms >= 0 && pump::now_ms() >= until_ms) || (over && over())) return Waited::kTime;
-        if (bios_key(1) != 0) return Waited::kKey;  // sleeps in the pump until the next event
+        if (kbd::peek_key_or_sleep() != 0) return Waited::kKey;  // sleeps in the pump until the next event
         CheckStatus();
         draw_network_mark();
     }
@@ -139,8 +139,8 @@ std::uint64_t last_seq() {
 // A key while sweeping: Esc is taken and ends the scan; any other key
 // ends it too and stays for the key loop.
 ScanEnd key_ends_sweep() {
-    if ((bios_key(1) & 0xFF) != kEscChar) return ScanEnd::kKey;
-    bios_key(0);
+    if ((kbd::peek_key() & 0xFF) != kEscChar) return ScanEnd::kKey;
+    kbd::read_key();
     return ScanEnd::kStopped;
 }
 
@@ -183,9 +183,9 @@ std::optional<ScanEnd> at_hit(const ScanPlan& plan, const r8::TakenRecord& hit) 
     const RowNotice notice(kHitCol, hit_text(hit.status), black, white);
     const std::int64_t until = plan.hold_ms > 0 ? after(plan.hold_ms) : -1;
     if (wait_drawing(until) == Waited::kTime) return std::nullopt;
-    const HitKey* k = find_hit_key(bios_key(1));
+    const HitKey* k = find_hit_key(kbd::peek_key());
     if (k == nullptr) return ScanEnd::kKey;
-    bios_key(0);
+    kbd::read_key();
     switch (k->action) {
         case HitAction::kGoOn: return std::nullopt;
         case HitAction::kLog: log_hit(hit, station); return std::nullopt;

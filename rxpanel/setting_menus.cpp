@@ -196,8 +196,8 @@ void run_menu(int index) {
     }
     for (;;) {
         if (d.idle_pass_through) {
-            // The BIOS peek sleeps in the pump until something happens.
-            while (bios_key(1) == 0) {
+            // The peek sleeps in the pump until something happens.
+            while (kbd::peek_key_or_sleep() == 0) {
                 key_pass_through();
                 CheckStatus();
             }

@@ -5,10 +5,12 @@
 #include "startup.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "pc/console.h"
 #include "term/presenter.h"
+#include "cursor_text.h"
 #include "frame_box.h"
 #include "panel_layout.h"
 #include "link/check_status.h"
@@ -138,10 +140,9 @@ void open_chosen_port(bool handshake) {
 }
 
 void NewParam() {
-    gotoxy(4, 25);
-    textattr(0x1F);
-    cprintf("%4s", r8::msg.com[r8::indx.com]);
-    normvideo();
+    char name[16];
+    std::snprintf(name, sizeof name, "%4s", r8::msg.com[r8::indx.com]);
+    put_text_at(kPortNameCol, kStatusRow, kFrameAttribute, name);
     draw_network_mark(true);
 }
 

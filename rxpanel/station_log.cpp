@@ -128,13 +128,13 @@ int note() {
 // so, and the key that ended the wait, or the next one, takes the message
 // away.
 //
-// The waits peek with the BIOS, which lets the pump sleep until the next
+// The waits peek with kbd::peek_key_or_sleep, which lets the pump sleep until the next
 // event (serial bytes, a key, a tick), so they do not spin.
 char filepoll() {
     const std::int64_t asked = pump::now_ms();
     bool got_record = false;
     for (;;) {
-        if (bios_key(1) != 0) break;
+        if (kbd::peek_key_or_sleep() != 0) break;
         if (!got_record && pump::now_ms() - asked >= kStatusWaitMs) break;
         // Lines without the record's form are passed over all at once, not
         // one per wake-up.
@@ -151,7 +151,7 @@ char filepoll() {
             const std::int64_t start = pump::now_ms();
             for (;;) {
                 if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
-                if (bios_key(1) != 0) {
+                if (kbd::peek_key_or_sleep() != 0) {
                     r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
                     continue;
                 }

@@ -4,6 +4,7 @@
 #include "status_poll.h"
 
 #include <cstring>
+#include "pc/keyboard.h"
 #include "network_port.h"
 #include "on_air.h"
 #include "panel_marks.h"
@@ -38,12 +39,12 @@ void draw(SlotGroup group, E value) {
 }
 }  // namespace
 
-// Every complete line that waits is taken before the BIOS peek lets the
+// Every complete line that waits is taken before the key peek lets the
 // pump sleep until the next event (a record's bytes, a key, a tick): records
 // that arrive together are drawn together, and a backlog of noise does not
 // hold the good records behind it for a wake-up each.
 void poll_rad() {
-    while (bios_key(1) == 0) {
+    while (kbd::peek_key_or_sleep() == 0) {
         r8::TakenRecord rec;
         for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;)
             if (got == r8::LineTaken::kRecord) getinfo(rec);

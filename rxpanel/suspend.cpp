@@ -1,5 +1,5 @@
-// ALT-S: the program lets go of the receiver until the space bar.  Text
-// cursor positions (gotoxy) count from 1.
+// ALT-S: the program lets go of the receiver until the space bar.  Screen
+// positions.
 #include "suspend.h"
 
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "pc/keyboard.h"
-#include "pc/console.h"
 #include "serial/cport.h"
+#include "cursor_text.h"
 #include "panel_layout.h"
 #include "startup.h"
 #include "status_poll.h"
@@ -21,15 +21,11 @@
 using namespace winlib;
 
 namespace {
-constexpr int kMessageCol = 22;  // screen columns 21-59 of the bottom border
+constexpr int kMessageCol = 21;  // screen columns 21-59 of the bottom border
 const std::string kBorderLine(40, static_cast<char>(kRule));
+constexpr std::uint8_t kMessageAttribute = 0x1E;  // yellow on blue
 
-void restore_border() {
-    textattr(0x1F);
-    gotoxy(kMessageCol, 25);
-    cputs(kBorderLine.c_str());
-    normvideo();
-}
+void restore_border() { put_text_at(kMessageCol, kStatusRow, kFrameAttribute, kBorderLine); }
 }  // namespace
 
 void re_open() {
@@ -50,10 +46,7 @@ void re_open() {
 }
 
 void suspend_link() {
-    gotoxy(kMessageCol, 25);
-    textattr(0x1E);
-    cputs(" PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
-    normvideo();
+    put_text_at(kMessageCol, kStatusRow, kMessageAttribute, " PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
     ComClose();
     re_open();
     NewParam();

@@ -241,6 +241,11 @@ std::string PanelTest::text(int col, int row, int len) {
 
 bool PanelTest::cursor_visible() { return pc_display().cursor_visible; }
 
+std::pair<int, int> PanelTest::cursor_at() {
+    const DisplayView v = pc_display();
+    return {v.cursor_col, v.cursor_row};
+}
+
 std::string PanelTest::take_received() {
     std::string s = sim().received();
     sim().clear_received();

@@ -90,6 +90,8 @@ class PanelTest : public ::testing::Test {
     static std::uint8_t attr(int col, int row);
     static std::string text(int col, int row, int len);
     static bool cursor_visible();
+    // The cursor's screen position (column, row), shown or not.
+    static std::pair<int, int> cursor_at();
 
     // What the simulator received since the last call (and clears it).
     std::string take_received();

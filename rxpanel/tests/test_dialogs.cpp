@@ -235,6 +235,7 @@ TEST_F(MemoryMode, EveryKeyWithItsBytesAndTexts) {
             EXPECT_EQ(ch(col, 24), 0xC4) << col;
             EXPECT_EQ(attr(col, 24), kFrameAttr) << col;
         }
+        EXPECT_EQ(cursor_at(), std::make_pair(58, 24)) << "after the frame line";
         EXPECT_FALSE(sim_->receiver().memory_mode());
     });
     // Back in the key loop: F opens the frequency entry again.
@@ -255,7 +256,12 @@ TEST_F(MemoryMode, GAndTwoCharactersRecallAChannel) {
         EXPECT_EQ(text(40, 24, 17), " Channel-XX      ");
     });
     drive().keys("1");
-    drive().then([&] { EXPECT_EQ(text(40, 24, 17), " Channel-1X      "); });
+    drive().then([&] {
+        EXPECT_EQ(text(40, 24, 17), " Channel-1X      ");
+        // The echo is in the console's normal attribute, the cursor after it.
+        EXPECT_EQ(attr(49, 24), 0x07);
+        EXPECT_EQ(cursor_at(), std::make_pair(50, 24));
+    });
     drive().keys("5");
     drive().then([&] {
         EXPECT_EQ(take_received(), "C15\rRA\r");

@@ -82,6 +82,7 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
         }
         EXPECT_EQ(text(3, 24, 4), "COM1");
         for (int c = 3; c < 7; ++c) EXPECT_EQ(attr(c, 24), kBrightAttr);
+        EXPECT_EQ(cursor_at(), std::make_pair(7, 24)) << "after the port name";
         // The title centred in the 79-column title window.
         EXPECT_EQ(text(28, 1, 23), "--------KORVANE--------");
         EXPECT_EQ(attr(28, 1), kMarkAttr);
@@ -250,6 +251,7 @@ TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {
     drive().then([&] {
         EXPECT_EQ(text(21, 24, 39), message);
         for (int c = 21; c < 60; ++c) EXPECT_EQ(attr(c, 24), kMarkAttr);
+        EXPECT_EQ(cursor_at(), std::make_pair(60, 24)) << "after the message";
         EXPECT_FALSE(ComIsOpen());
     });
     // Letters, ALT-D (whose second code is 32, the space's code), F1, Esc.
@@ -264,6 +266,7 @@ TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {
     drive().then([&] {
         EXPECT_EQ(text(21, 24, 40), std::string(40, '\xC4'));
         for (int c = 21; c < 61; ++c) EXPECT_EQ(attr(c, 24), kBrightAttr);
+        EXPECT_EQ(cursor_at(), std::make_pair(61, 24)) << "after the border put back";
         EXPECT_TRUE(ComIsOpen());
         EXPECT_EQ(take_received(), "RA\r");
         // The poll drew the receiver's record.

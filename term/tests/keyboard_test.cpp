@@ -175,6 +175,28 @@ TEST(Int16, PeekWithNothingWaitingSleepsInsteadOfSpinning) {
     EXPECT_GE(double(pump::now_ms() - t0), 100 * 54.925);
 }
 
+// The polling loops' peek sleeps exactly as the BIOS peek does and leaves
+// the key it shows in the buffer.
+TEST(Int16, PeekOrSleepSleepsLikeTheBiosPeekAndLeavesTheKey) {
+    VirtualPc pc(DisplayProfile::kVga, 0);
+    std::uint64_t sleeps = pump::sleeps();
+    std::int64_t t0 = pump::now_ms();
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(kbd::peek_key_or_sleep(), 0);
+    EXPECT_EQ(pump::sleeps() - sleeps, 100u);
+    EXPECT_GE(double(pump::now_ms() - t0), 100 * 54.925);
+
+    EXPECT_TRUE(kbd::push_key(0x1E61));
+    sleeps = pump::sleeps();
+    EXPECT_EQ(kbd::peek_key_or_sleep(), 0x1E61);
+    EXPECT_EQ(pump::sleeps(), sleeps);  // a key waits: no sleep
+    EXPECT_EQ(kbd::read_key(), 0x1E61);
+
+    EXPECT_TRUE(kbd::push_key(0));  // Ctrl-Break is taken, not peeked at for ever
+    EXPECT_TRUE(kbd::push_key(kbd::kEsc));
+    EXPECT_EQ(kbd::peek_key_or_sleep(), 0);
+    EXPECT_EQ(kbd::peek_key_or_sleep(), kbd::kEsc);
+}
+
 TEST(Int16, ScriptedKeysComeOneAfterAnotherAndAfterTheirDelay) {
     VirtualPc pc;
     kbd::script_keys({0x1E61, 0x3062});
