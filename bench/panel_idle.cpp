@@ -15,6 +15,7 @@
 #include "sim/r8sim.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;

@@ -19,6 +19,7 @@
 #include "sim/r8sim.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace {
 

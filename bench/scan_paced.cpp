@@ -20,6 +20,8 @@
 #include "scan_run.h"
 #include "sim/r8sim.h"
 
+using namespace rxpanel;
+
 namespace {
 
 constexpr double kLineCps = 960.0;

@@ -15,6 +15,9 @@
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
 
+using namespace rxpanel;
+using namespace rxpanel;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

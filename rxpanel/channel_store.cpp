@@ -12,6 +12,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 std::int16_t memch[3];
 
 namespace {
@@ -44,3 +46,5 @@ int mem_ch() {
     memch[1] = static_cast<unsigned char>(typed[1]);
     return memch[0];
 }
+
+}  // namespace rxpanel

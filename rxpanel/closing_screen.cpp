@@ -17,6 +17,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 constexpr int kBannerWidth = 74;
@@ -127,3 +129,5 @@ void r8final() {
     // The library writes where the shown page is again.
     set_write_page(startup.page);
 }
+
+}  // namespace rxpanel

@@ -5,6 +5,8 @@
 
 #include "network_port.h"
 
+namespace rxpanel {
+
 namespace {
 
 constexpr std::string_view kSchedule = "--schedule";
@@ -51,3 +53,5 @@ CommandLine parse_command_line(std::span<const char* const> args, const char* sc
     c.ok = true;
     return c;
 }
+
+}  // namespace rxpanel

@@ -8,6 +8,8 @@
 
 #include "net/listen_option.h"
 
+namespace rxpanel {
+
 enum class PanelAction { kRun, kHelp, kVersion };
 
 struct PanelOptions {
@@ -31,3 +33,5 @@ inline constexpr const char* kUsageLine =
 // once, in either order.  Without --schedule, a non-empty schedule_env
 // names the file.
 [[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env);
+
+}  // namespace rxpanel

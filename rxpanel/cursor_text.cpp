@@ -6,6 +6,8 @@
 
 #include "winlib/winlib.h"
 
+namespace rxpanel {
+
 namespace {
 
 constexpr std::uint8_t kNormalAttribute = 0x07;  // the console's, which the echo has always had
@@ -60,3 +62,5 @@ void echo_at_cursor(char c) {
     }
     put_cursor_at(col, row);
 }
+
+}  // namespace rxpanel

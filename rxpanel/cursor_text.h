@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace rxpanel {
+
 // Writes text from screen position (col, row) in the attribute; the cursor
 // ends on the cell after it.
 void put_text_at(int col, int row, std::uint8_t attribute, std::string_view text);
@@ -16,3 +18,5 @@ void put_cursor_at(int col, int row);
 // nothing, BS and CR move the cursor, LF moves it down (scrolling the screen
 // from the last row), anything else is a cell in the normal attribute (07h).
 void echo_at_cursor(char c);
+
+}  // namespace rxpanel

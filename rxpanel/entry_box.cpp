@@ -18,6 +18,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 constexpr int kBoxCol = 2, kBoxRow = 4, kBoxRows = 3;
@@ -112,3 +114,5 @@ int entry_error_box() {
     for (int r = 0; r < 3; ++r) prints(kErrorCol, kErrorRow + r, lwhite, blue, "       ");
     return 0;
 }
+
+}  // namespace rxpanel

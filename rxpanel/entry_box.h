@@ -6,6 +6,8 @@
 
 #include "winlib/winlib.h"
 
+namespace rxpanel {
+
 // What one entry box shows, and its records (made on the first opening and
 // reused, so repeated openings take no new table entries).
 struct EntryBox {
@@ -38,3 +40,5 @@ struct EntryBox {
 bool edit_entry_box(EntryBox& box, char* typed);
 // " Error " in bright white on red at (10, 8) for 0.3 seconds.
 int entry_error_box();
+
+}  // namespace rxpanel

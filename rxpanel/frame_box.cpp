@@ -13,6 +13,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 // Box characters in the order select_boxchar_ gives them.
@@ -51,3 +53,5 @@ std::int16_t my_box(std::uint16_t fcol, std::uint16_t frow, std::uint16_t lcol, 
     }
     return 0;
 }
+
+}  // namespace rxpanel

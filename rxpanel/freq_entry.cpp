@@ -17,6 +17,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 char frec[40];
 
 namespace {
@@ -56,3 +58,5 @@ void freq() {
     r8::send(r8::cmd::kStatusRequest);
     poll_rad();
 }
+
+}  // namespace rxpanel

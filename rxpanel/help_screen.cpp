@@ -14,6 +14,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 struct HelpLine {
@@ -85,3 +87,5 @@ void r8help() {
     // init_video recorded above.
     show_cursor();
 }
+
+}  // namespace rxpanel

@@ -6,6 +6,8 @@
 #include "link/record_reader.h"
 #include "pc/keyboard.h"
 
+namespace rxpanel {
+
 namespace {
 
 // The byte to throw away.  While a network client may wait for a record, a
@@ -24,3 +26,4 @@ void key_pass_through() {
     if (kbd::key_ready()) r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
 }
 
+}  // namespace rxpanel

@@ -4,6 +4,8 @@
 // its character alone.
 #pragma once
 
+namespace rxpanel {
+
 // When a byte from the receiver waits, discards it and, if a key waits
 // too, takes it and sends its character alone.  While the pump reads
 // records for others, only a line end is discarded: the bytes of a record
@@ -13,3 +15,4 @@
 // dialog.
 void key_pass_through();
 
+}  // namespace rxpanel

@@ -20,6 +20,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 constexpr int kTextCol = kPromptCol;  // both texts stand at (40, 24), 17 wide
@@ -123,3 +125,5 @@ void memory() {
         }
     }
 }
+
+}  // namespace rxpanel

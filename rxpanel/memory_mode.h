@@ -1,4 +1,8 @@
 // Memory mode (ALT-M).
 #pragma once
 
+namespace rxpanel {
+
 void memory();
+
+}  // namespace rxpanel

@@ -12,6 +12,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 constexpr int kMarkCol = 8;
 // Within the 19 columns the menus' prompt takes and gives back.
@@ -70,3 +72,5 @@ void draw_network_mark(bool force) {
     std::snprintf(text, sizeof text, " NET %d ", clients);
     prints(kMarkCol, kStatusRow, white + bright, blue, text);
 }
+
+}  // namespace rxpanel

@@ -8,6 +8,8 @@
 
 #include "net/listen_option.h"
 
+namespace rxpanel {
+
 // The value of a "--listen" or "--listen=ADDRESS:PORT" argument; nullopt for
 // any other argument or a bad value.
 std::optional<net::ListenAddress> listen_argument(const char* arg);
@@ -28,3 +30,5 @@ std::string network_warning(const net::ListenAddress& where);
 // Once, on the prompt row, while the open port is reachable from the
 // network: a note that it is open without a password.
 void show_network_warning();
+
+}  // namespace rxpanel

@@ -24,6 +24,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 constexpr const char* kLabel = "ON AIR: ";
@@ -237,3 +239,5 @@ std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, 
     memo.resize(w, ' ');
     return memo;
 }
+
+}  // namespace rxpanel

@@ -15,6 +15,8 @@
 #include "schedule_lookup.h"
 #include "schedule_table.h"
 
+namespace rxpanel {
+
 inline constexpr int kOnAirRow = 16;      // window row of the panel window
 inline constexpr int kOnAirCol = 3;       // window column of the label
 inline constexpr int kOnAirTextWidth = 66;  // window columns 11-76 after "ON AIR: "
@@ -68,3 +70,5 @@ void draw_on_air(const r8::StatusRecord& r);
 // station on the air for the record, cut to the memo's width.  Always
 // `width` characters, blank-filled.
 std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, int width);
+
+}  // namespace rxpanel

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace rxpanel {
+
 // The bottom border row of the panel window doubles as a status line.
 inline constexpr int kStatusRow = 24;         // screen row
 inline constexpr int kPromptCol = 40;         // menus' and memory mode's prompts
@@ -21,3 +23,5 @@ inline constexpr std::uint8_t kRule = 0xC4;   // single horizontal line
 
 // Power slots, drawn by the shell and the power menu, never by the decoder.
 inline constexpr int kPowerCol = 33, kPowerOnRow = 7, kPowerOffRow = 8;
+
+}  // namespace rxpanel

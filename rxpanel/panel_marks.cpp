@@ -9,6 +9,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 constexpr std::array<Slot, 2> kPowerSlots{{{33, 7}, {33, 8}}};
 constexpr std::array<Slot, 6> kModeSlots{{{52, 7}, {63, 7}, {52, 8}, {63, 8}, {52, 9}, {63, 9}}};
@@ -39,3 +41,5 @@ void mark_group(SlotGroup group, int index, char ch) {
     for (int i = 0; i < static_cast<int>(group.size()); ++i)
         printc(group[i].col, group[i].row, yellow, blue, i == index ? static_cast<unsigned char>(ch) : ' ');
 }
+
+}  // namespace rxpanel

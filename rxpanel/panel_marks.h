@@ -6,6 +6,8 @@
 
 #include "panel_layout.h"
 
+namespace rxpanel {
+
 struct Slot {
     int col, row;
 };
@@ -29,3 +31,5 @@ extern const SlotGroup kSynchro;   // On, Off
 // table order; index -1 blanks them all.  Straight to the screen, yellow on
 // blue.
 void mark_group(SlotGroup group, int index, char ch = kMark);
+
+}  // namespace rxpanel

@@ -6,8 +6,12 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 void switch_port() {
     r8::indx.com = static_cast<std::uint8_t>((r8::indx.com + 1) % r8::kPortCount);
     open_chosen_port(r8::indx.com != 0);
     NewParam();
 }
+
+}  // namespace rxpanel

@@ -47,6 +47,8 @@ using namespace winlib;
 #define KORVANE_VERSION "0"
 #endif
 
+namespace rxpanel {
+
 namespace {
 
 using Handler = void (*)();
@@ -239,3 +241,5 @@ int rxpanel_main(int argc, char** argv) {
     presenter::stop();
     return rc;
 }
+
+}  // namespace rxpanel

@@ -1,6 +1,8 @@
 // The program's entry, the key loop and shutdown.
 #pragma once
 
+namespace rxpanel {
+
 // Entry point: display profile, arguments, terminal checks, presenter, the
 // run.  Returns the exit code (0; 1 without a terminal; 2 for a refused
 // argument or display).
@@ -14,3 +16,5 @@ bool key_command();
 void shutdown_panel();
 // Saves the port, closes it, removes the clock, shows the closing screen.
 void Uninit();
+
+}  // namespace rxpanel

@@ -16,6 +16,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 // What a value is typed in and where it must lie.  Values are kept in
@@ -183,3 +185,5 @@ bool ask_memory_scan(ScanPlan& plan) {
     plan.last = static_cast<std::uint32_t>(*last);
     return ask_timing(plan);
 }
+
+}  // namespace rxpanel

@@ -9,6 +9,8 @@
 
 #include "scan_plan.h"
 
+namespace rxpanel {
+
 // A typed answer: digits, at most one point, blanks around them.
 enum class AnswerForm { kEmpty, kBad, kNumber };
 struct Answer {
@@ -30,3 +32,5 @@ std::string answer_text(std::int64_t value, int decimals, bool keep_decimals, in
 [[nodiscard]] bool ask_band_scan(std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan);
 // The memory scan's values: first channel, last channel, dwell, hold.
 [[nodiscard]] bool ask_memory_scan(ScanPlan& plan);
+
+}  // namespace rxpanel

@@ -5,6 +5,8 @@
 #include "link/log_line.h"
 #include "pc/console.h"
 
+namespace rxpanel {
+
 std::string scan_log_line(const r8::StatusRecord& record, const LogStamp& when, std::string_view station) {
     const std::string_view memo = station.empty() ? kScanHitMemo : station.substr(0, r8::kLogMemoLength);
     return r8::log_line(record, when, memo, r8::kLogMark);
@@ -18,3 +20,5 @@ LogResult log_scan_hit(const r8::StatusRecord& record, std::string_view station)
     const LogStamp when{d.year, d.month, d.day, t.hour, t.minute, t.second};
     return append_qsl_line(kScanLog, scan_log_line(record, when, station));
 }
+
+}  // namespace rxpanel

@@ -7,6 +7,8 @@
 
 #include "station_log.h"
 
+namespace rxpanel {
+
 inline constexpr const char* kScanLog = "SCAN.LOG";
 inline constexpr std::string_view kScanHitMemo = "SCAN HIT";
 
@@ -17,3 +19,5 @@ std::string scan_log_line(const r8::StatusRecord& record, const LogStamp& when, 
 // Appends the hit's line, stamped with the system's date and time, as the
 // station log appends its lines.
 [[nodiscard]] LogResult log_scan_hit(const r8::StatusRecord& record, std::string_view station);
+
+}  // namespace rxpanel

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace rxpanel {
+
 namespace {
 
 std::uint32_t distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
@@ -42,3 +44,5 @@ std::string mhz_text(std::uint32_t freq_10hz) {
     std::snprintf(text, sizeof text, "%u.%05u", freq_10hz / 100000, freq_10hz % 100000);
     return text;
 }
+
+}  // namespace rxpanel

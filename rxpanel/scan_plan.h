@@ -10,6 +10,8 @@
 #include "link/commands.h"
 #include "link/status_record.h"
 
+namespace rxpanel {
+
 enum class ScanKind { kBand, kMemory };
 
 struct ScanPlan {
@@ -44,3 +46,5 @@ bool signal_heard(const r8::StatusRecord& r);
 
 // "9.58000", "15.00000": megahertz with five decimals, no leading blank.
 std::string mhz_text(std::uint32_t freq_10hz);
+
+}  // namespace rxpanel

@@ -35,6 +35,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 // The receiver answers a status request within some 30 ms; after this long
@@ -250,3 +252,5 @@ void memory_scan() {
     (void)run_scan(plan);
     poll_rad();
 }
+
+}  // namespace rxpanel

@@ -5,6 +5,8 @@
 
 #include "scan_plan.h"
 
+namespace rxpanel {
+
 // F2: asks the band, the step, the dwell and the hold, then scans.
 void band_scan();
 // F3: asks the channels, the dwell and the hold, then scans.
@@ -18,3 +20,5 @@ enum class ScanEnd {
 };
 // Scans as the plan says; the receiver stays where the scan ended.
 ScanEnd run_scan(const ScanPlan& plan);
+
+}  // namespace rxpanel

@@ -5,6 +5,8 @@
 
 #include "term/cp437.h"
 
+namespace rxpanel {
+
 namespace {
 
 // Windows-1252 0x80-0x9F; 0 where the code page leaves the byte undefined.
@@ -116,3 +118,5 @@ std::string utf8_to_cp437(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace rxpanel

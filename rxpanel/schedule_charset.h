@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace rxpanel {
+
 // The code page 437 character of a Unicode code point: the character itself
 // where the code page has it, else the nearest plain letter (a letter with
 // an accent the code page lacks loses the accent; a straight quote or dash
@@ -19,3 +21,5 @@ std::string cp1252_to_cp437(std::string_view text);
 // UTF-8 text in code page 437, one character per code point; a malformed
 // sequence gives one "?" per byte.
 std::string utf8_to_cp437(std::string_view text);
+
+}  // namespace rxpanel

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace rxpanel {
+
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -112,3 +114,5 @@ OnAirMatch find_on_air(const Schedule& s, std::int32_t hz, std::int32_t half_wid
     }
     return match;
 }
+
+}  // namespace rxpanel

@@ -6,6 +6,8 @@
 
 #include "schedule_table.h"
 
+namespace rxpanel {
+
 struct UtcTime {
     int year = 2000, month = 1, day = 1;  // the date, UTC
     int hour = 0, minute = 0;
@@ -34,3 +36,5 @@ struct OnAirMatch {
 // the nearest in frequency, then the one that began first, then the first
 // in the file.
 OnAirMatch find_on_air(const Schedule& s, std::int32_t hz, std::int32_t half_width_hz, const UtcTime& t);
+
+}  // namespace rxpanel

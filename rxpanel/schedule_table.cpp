@@ -6,6 +6,8 @@
 
 #include "schedule_charset.h"
 
+namespace rxpanel {
+
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -216,3 +218,5 @@ Schedule parse_schedule(std::string_view text) {
     std::stable_sort(s.rows.begin(), s.rows.end(), [](const ScheduleRow& a, const ScheduleRow& b) { return a.hz < b.hz; });
     return s;
 }
+
+}  // namespace rxpanel

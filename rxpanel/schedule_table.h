@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rxpanel {
+
 // The days a row holds.  Weekday bits: bit 0 Monday ... bit 6 Sunday.  When
 // dates are given ("24Dec"), the row holds only on those dates.
 struct ScheduleDays {
@@ -51,3 +53,5 @@ Schedule parse_schedule(std::string_view text);
 // dates ("24Dec").  Anything else ("irr", "alt") is a note and the row is
 // taken as daily: it may be on the air, so it is shown.
 ScheduleDays parse_days(std::string_view field);
+
+}  // namespace rxpanel

@@ -18,6 +18,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 
 namespace cmd = r8::cmd;
@@ -248,3 +250,5 @@ void step() {
     r8::send(r8::cmd::kStep);
     poll_rad();
 }
+
+}  // namespace rxpanel

@@ -1,6 +1,8 @@
 // The setting menus (keys R M W G P B V A N Y) and the step key S.
 #pragma once
 
+namespace rxpanel {
+
 void power();
 void modemenu();
 void bandwidth();
@@ -12,3 +14,5 @@ void step();
 void antmenu();
 void notchmenu();
 void synchromenu();
+
+}  // namespace rxpanel

@@ -19,6 +19,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 WINDOW* w1 = nullptr;
 WINDOW* w2 = nullptr;
 BORDER b1, b2;
@@ -147,3 +149,5 @@ void NewParam() {
 }
 
 void Reinit() { open_chosen_port(true); }
+
+}  // namespace rxpanel

@@ -3,6 +3,8 @@
 
 #include "winlib/winlib.h"
 
+namespace rxpanel {
+
 extern winlib::WINDOW* w1;      // title window, 79 x 3 at (0, 0), priority 1
 extern winlib::WINDOW* w2;      // panel window, 79 x 22 at (0, 3), priority 2
 extern winlib::BORDER b1, b2;
@@ -23,3 +25,5 @@ void NewParam();  // the port name on the status line
 void Reinit();    // opens the port of indx.com with flow control
 // Opens the port of indx.com; one that cannot be opened is not used.
 void open_chosen_port(bool handshake);
+
+}  // namespace rxpanel

@@ -31,6 +31,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 char notes[29];
 
 namespace {
@@ -206,3 +208,5 @@ void getfileinfo(const r8::StatusRecord& record) {
         case LogResult::kWriteFailed: report_log_failure(kWriteFailedText); break;
     }
 }
+
+}  // namespace rxpanel

@@ -7,6 +7,8 @@
 #include "link/log_line.h"
 #include "winlib/winlib.h"
 
+namespace rxpanel {
+
 extern char notes[29];     // the memo: 26 characters and a NUL
 inline constexpr const char* kQslLog = "QSL.LOG";
 
@@ -22,3 +24,5 @@ std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const
 enum class LogResult { kWritten, kOpenFailed, kWriteFailed };
 // Appends the line and CR LF in one write; never leaves part of a line.
 LogResult append_qsl_line(const char* path, std::string_view line);
+
+}  // namespace rxpanel

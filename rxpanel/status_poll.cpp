@@ -16,6 +16,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 r8::TakenRecord last;
 
@@ -93,3 +95,5 @@ void reset_scrn() {
                         slots::kBandwidth, slots::kVfo, slots::kSynchro})
         mark_group(g, -1);
 }
+
+}  // namespace rxpanel

@@ -4,6 +4,8 @@
 #include "link/record_reader.h"
 #include "link/status_record.h"
 
+namespace rxpanel {
+
 // Draws every record that arrives until a key waits; leaves the key.
 void poll_rad();
 // Draws the panel from one record (decoded once, when it was taken), and
@@ -14,3 +16,5 @@ const r8::TakenRecord& last_record();
 void forget_last_record();
 // Blanks the frequency value and every indicator but the power slots.
 void reset_scrn();
+
+}  // namespace rxpanel

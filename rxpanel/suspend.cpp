@@ -20,6 +20,8 @@
 
 using namespace winlib;
 
+namespace rxpanel {
+
 namespace {
 constexpr int kMessageCol = 21;  // screen columns 21-59 of the bottom border
 const std::string kBorderLine(40, static_cast<char>(kRule));
@@ -52,3 +54,5 @@ void suspend_link() {
     NewParam();
     restore_border();
 }
+
+}  // namespace rxpanel

@@ -11,6 +11,8 @@
 
 #include "rxpanel/command_line.h"
 
+using namespace rxpanel;
+
 namespace {
 
 void require(bool ok, const char* what, std::string_view input) {

@@ -14,6 +14,8 @@
 #include "rxpanel/scan_plan.h"
 #include "link/status_record.h"
 
+using namespace rxpanel;
+
 namespace {
 
 void require(bool ok, const char* what, std::string_view input) {

@@ -11,6 +11,8 @@
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
 
+using namespace rxpanel;
+
 namespace {
 
 void require(bool ok, const char* what, std::string_view input) {

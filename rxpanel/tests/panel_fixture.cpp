@@ -23,6 +23,7 @@
 #include "serial/cport.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 

@@ -26,6 +26,8 @@
 
 namespace paneltest {
 
+using namespace rxpanel;
+
 // One key word, or an action run while the program waits.
 struct Step {
     std::uint16_t key = 0;

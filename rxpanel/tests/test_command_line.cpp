@@ -6,6 +6,8 @@
 
 #include "rxpanel/command_line.h"
 
+using namespace rxpanel;
+
 namespace {
 
 struct Case {

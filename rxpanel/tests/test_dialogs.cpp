@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace {
 

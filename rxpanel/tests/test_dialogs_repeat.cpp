@@ -18,6 +18,7 @@
 #include "pump/pump.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "pump/pump.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "serial/cport.h"
 #include "sim/r8sim.h"
 
+using namespace rxpanel;
+
 namespace {
 
 constexpr std::int64_t kMenuWaitLimitMs = 5000;  // virtual: every scripted key comes long before

@@ -19,6 +19,8 @@
 #include "sim/r8sim.h"
 #include "station_log.h"
 
+using namespace rxpanel;
+
 namespace {
 
 // Runs the pump for a while of real time, or until a record is taken.

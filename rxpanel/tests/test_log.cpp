@@ -15,6 +15,7 @@
 #include "rxpanel/rxpanel.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,7 @@
 #include "pump/pump.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include "pump/pump.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 namespace {

@@ -17,6 +17,7 @@
 #include "panel_fixture.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 namespace {

@@ -7,6 +7,7 @@
 #include "serial/cport.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 namespace {

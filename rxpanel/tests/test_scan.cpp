@@ -29,6 +29,7 @@
 #include "schedule_table.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 namespace {

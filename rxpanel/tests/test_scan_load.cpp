@@ -11,6 +11,8 @@
 #include "rxpanel/scan_log.h"
 #include "sim/r8sim.h"
 
+using namespace rxpanel;
+
 namespace {
 
 // The records the receiver sends at a few hits, each with its own setup.

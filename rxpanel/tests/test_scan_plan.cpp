@@ -9,6 +9,8 @@
 #include "rxpanel/scan_log.h"
 #include "rxpanel/scan_plan.h"
 
+using namespace rxpanel;
+
 namespace {
 
 TEST(ScanAnswer, DigitsAndOnePointInTheUnitsOfTheValue) {

@@ -8,6 +8,8 @@
 #include "rxpanel/schedule_charset.h"
 #include "rxpanel/schedule_table.h"
 
+using namespace rxpanel;
+
 namespace {
 
 constexpr const char* kHeader =

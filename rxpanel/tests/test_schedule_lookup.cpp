@@ -8,6 +8,8 @@
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
 
+using namespace rxpanel;
+
 namespace {
 
 // 21 December 2026 is a Monday.

@@ -22,6 +22,8 @@
 #include "rxpanel/on_air.h"
 #include "rxpanel/tests/panel_fixture.h"
 
+using namespace rxpanel;
+
 namespace {
 
 using paneltest::PanelTest;

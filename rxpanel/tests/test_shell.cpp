@@ -16,6 +16,7 @@
 #include "serial/cport.h"
 
 using namespace winlib;
+using namespace rxpanel;
 
 namespace paneltest {
 namespace {
