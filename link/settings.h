@@ -158,6 +158,14 @@ constexpr const SettingValue* find_value(E e) {
     return find_value(setting_of(e), static_cast<std::uint8_t>(e));
 }
 
+// The value a setting command sets, by its letter and argument character
+// ("A" "S": AGC slow); null for none.
+constexpr const SettingValue* find_command(char letter, char arg) {
+    for (const SettingValue& v : kSettingValues)
+        if (kind_of(v.setting).letter == letter && v.arg == arg) return &v;
+    return nullptr;
+}
+
 // How many values a setting has (its enumerators but kNone).
 constexpr std::size_t value_count(Setting s) {
     std::size_t n = 0;

@@ -2,6 +2,8 @@
 // that walks them.
 #include "link/status_record.h"
 
+#include <type_traits>
+
 namespace r8 {
 
 namespace {
@@ -210,6 +212,10 @@ std::uint8_t value_of(const StatusRecord& r, Setting s) {
     std::uint8_t value = 0;
     with_field(r, s, [&value](const auto& e) { value = static_cast<std::uint8_t>(e); });
     return value;
+}
+
+void set_value(StatusRecord& r, Setting s, std::uint8_t value) {
+    with_field(r, s, [value](auto& e) { e = static_cast<std::remove_reference_t<decltype(e)>>(value); });
 }
 
 char log_letter(const StatusRecord& r, Setting s) {

@@ -73,6 +73,8 @@ std::optional<std::uint32_t> record_freq_10hz(const StatusRecord& r);
 // The value a record shows for a setting, as its enumerator's number (0:
 // no indication; power: none, the record does not show it).
 std::uint8_t value_of(const StatusRecord& r, Setting s);
+// Sets a setting's field of a record to an enumerator's number.
+void set_value(StatusRecord& r, Setting s, std::uint8_t value);
 
 // The five status digits (positions 4-8) that decode to these settings; in
 // FM the settings a record does not show are encoded all the same.  Values

@@ -1,6 +1,10 @@
 // The receiver model: a byte-at-a-time command parser over the receiver's
-// state, and the status record built from that state by const tables.
+// state, and the status record built from that state.  The settings'
+// commands and status digits are link's (link/settings.h, the encoder in
+// link/status_record.h).
 #include "sim/r8sim.h"
+
+#include "link/status_record.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,132 +21,56 @@ constexpr std::size_t kMaxArgument = 12;    // frequency, channel digits
 
 // ---------------------------------------------------------------- settings
 
-// One setting command: letter + argument character, and what it sets.  The
-// same table names each field in the channel file.
-enum class Field { mode, bandwidth, agc, gain, blanker, vfo, antenna, notch, synchro };
+// The settings a channel holds, and their values as the catalogue's
+// numbers (link/settings.h).
+using r8::Setting;
 
-struct SettingCommand {
-    char letter;
-    char arg;
-    Field field;
-    int value;
-};
+bool in_setup(Setting s) { return s != Setting::kPower; }
 
-constexpr SettingCommand kSettings[] = {
-    {'M', '1', Field::mode, static_cast<int>(Mode::usb)},
-    {'M', '2', Field::mode, static_cast<int>(Mode::lsb)},
-    {'M', '3', Field::mode, static_cast<int>(Mode::rtty)},
-    {'M', '4', Field::mode, static_cast<int>(Mode::cw)},
-    {'M', '5', Field::mode, static_cast<int>(Mode::fm)},
-    {'M', '6', Field::mode, static_cast<int>(Mode::am)},
-    {'W', '6', Field::bandwidth, static_cast<int>(Bandwidth::khz6)},
-    {'W', '4', Field::bandwidth, static_cast<int>(Bandwidth::khz4)},
-    {'W', '2', Field::bandwidth, static_cast<int>(Bandwidth::khz2_3)},
-    {'W', '1', Field::bandwidth, static_cast<int>(Bandwidth::khz1_8)},
-    {'W', '0', Field::bandwidth, static_cast<int>(Bandwidth::khz0_5)},
-    {'A', 'O', Field::agc, static_cast<int>(Agc::off)},
-    {'A', 'S', Field::agc, static_cast<int>(Agc::slow)},
-    {'A', 'F', Field::agc, static_cast<int>(Agc::fast)},
-    {'G', '0', Field::gain, static_cast<int>(Gain::off)},
-    {'G', '-', Field::gain, static_cast<int>(Gain::attenuator)},
-    {'G', '+', Field::gain, static_cast<int>(Gain::preamp)},
-    {'B', 'F', Field::blanker, static_cast<int>(Blanker::off)},
-    {'B', 'N', Field::blanker, static_cast<int>(Blanker::narrow)},
-    {'B', 'W', Field::blanker, static_cast<int>(Blanker::wide)},
-    {'V', 'A', Field::vfo, static_cast<int>(Vfo::a)},
-    {'V', 'B', Field::vfo, static_cast<int>(Vfo::b)},
-    {'A', '1', Field::antenna, static_cast<int>(Antenna::ant1)},
-    {'A', '2', Field::antenna, static_cast<int>(Antenna::ant2)},
-    {'A', 'C', Field::antenna, static_cast<int>(Antenna::third)},
-    {'N', 'O', Field::notch, 1},
-    {'N', 'F', Field::notch, 0},
-    {'S', 'O', Field::synchro, 1},
-    {'S', 'F', Field::synchro, 0},
-};
-
-constexpr Field kAllFields[] = {Field::mode,  Field::bandwidth, Field::agc,
-                                Field::gain,  Field::blanker,   Field::vfo,
-                                Field::antenna, Field::notch,   Field::synchro};
-
-int get_field(const Setup& s, Field f) {
+std::uint8_t get_field(const Setup& s, Setting f) {
     switch (f) {
-        case Field::mode: return static_cast<int>(s.mode);
-        case Field::bandwidth: return static_cast<int>(s.bandwidth);
-        case Field::agc: return static_cast<int>(s.agc);
-        case Field::gain: return static_cast<int>(s.gain);
-        case Field::blanker: return static_cast<int>(s.blanker);
-        case Field::vfo: return static_cast<int>(s.vfo);
-        case Field::antenna: return static_cast<int>(s.antenna);
-        case Field::notch: return s.notch ? 1 : 0;
-        case Field::synchro: return s.synchro ? 1 : 0;
+        case Setting::kPower: return 0;
+        case Setting::kMode: return number(s.mode);
+        case Setting::kBandwidth: return number(s.bandwidth);
+        case Setting::kAgc: return number(s.agc);
+        case Setting::kGain: return number(s.gain);
+        case Setting::kBlanker: return number(s.blanker);
+        case Setting::kVfo: return number(s.vfo);
+        case Setting::kAntenna: return number(s.antenna);
+        case Setting::kNotch: return number(s.notch ? r8::Notch::kOn : r8::Notch::kOff);
+        case Setting::kSynchro: return number(s.synchro ? r8::Synchro::kOn : r8::Synchro::kOff);
     }
     return 0;
 }
 
-void set_field(Setup& s, Field f, int v) {
+void set_field(Setup& s, Setting f, std::uint8_t v) {
     switch (f) {
-        case Field::mode: s.mode = static_cast<Mode>(v); break;
-        case Field::bandwidth: s.bandwidth = static_cast<Bandwidth>(v); break;
-        case Field::agc: s.agc = static_cast<Agc>(v); break;
-        case Field::gain: s.gain = static_cast<Gain>(v); break;
-        case Field::blanker: s.blanker = static_cast<Blanker>(v); break;
-        case Field::vfo: s.vfo = static_cast<Vfo>(v); break;
-        case Field::antenna: s.antenna = static_cast<Antenna>(v); break;
-        case Field::notch: s.notch = v != 0; break;
-        case Field::synchro: s.synchro = v != 0; break;
+        case Setting::kPower: break;
+        case Setting::kMode: s.mode = static_cast<Mode>(v); break;
+        case Setting::kBandwidth: s.bandwidth = static_cast<Bandwidth>(v); break;
+        case Setting::kAgc: s.agc = static_cast<Agc>(v); break;
+        case Setting::kGain: s.gain = static_cast<Gain>(v); break;
+        case Setting::kBlanker: s.blanker = static_cast<Blanker>(v); break;
+        case Setting::kVfo: s.vfo = static_cast<Vfo>(v); break;
+        case Setting::kAntenna: s.antenna = static_cast<Antenna>(v); break;
+        case Setting::kNotch: s.notch = v == number(r8::Notch::kOn); break;
+        case Setting::kSynchro: s.synchro = v == number(r8::Synchro::kOn); break;
     }
 }
 
-const SettingCommand* find_setting(char letter, char arg) {
-    for (const auto& c : kSettings)
-        if (c.letter == letter && c.arg == arg) return &c;
-    return nullptr;
-}
-
-const SettingCommand* setting_for(const Setup& s, Field f) {
-    for (const auto& c : kSettings)
-        if (c.field == f && c.value == get_field(s, f)) return &c;
-    return nullptr;
-}
+const r8::SettingValue* setting_for(const Setup& s, Setting f) { return r8::find_value(f, get_field(s, f)); }
 
 // ---------------------------------------------------------------- status digits
 
-// Values of the status-record digits, indexed by the enums' order.
-constexpr int kAgcBits[] = {/*off*/ 0, /*slow*/ 3, /*fast*/ 2};          // position 4, bits 0-1
-constexpr int kBlankerBits[] = {/*off*/ 0, /*narrow*/ 1, /*wide*/ 3};    // position 4, bits 2-3
-constexpr int kGainBits[] = {/*off*/ 0, /*attenuator*/ 1, /*preamp*/ 2}; // position 5, bits 2-3
-constexpr int kNotchBit = 0x2;                                           // position 5, bit 1
-
-struct ModeCode {
-    int group;    // position 6, bits 0-1
-    int sub_bit;  // position 7, bit 3
-};
-constexpr ModeCode kModeCodes[] = {
-    /*usb*/ {0, 1}, /*lsb*/ {0, 0}, /*rtty*/ {1, 0}, /*cw*/ {1, 1}, /*fm*/ {2, 0}, /*am*/ {2, 1},
-};
-constexpr int kAntennaBits[] = {/*ant1*/ 0, /*ant2*/ 2, /*third*/ 1};  // position 6, bits 2-3
-constexpr int kBandwidthBits[] = {/*6*/ 4, /*4*/ 3, /*2.3*/ 2, /*1.8*/ 1, /*0.5*/ 0};  // position 7, bits 0-2
-constexpr int kVfoABit = 0x8;      // position 8, bit 3 (set: VFO A)
-constexpr int kSynchroBit = 0x4;   // position 8, bit 2
-
-template <typename E>
-constexpr std::size_t idx(E e) {
-    return static_cast<std::size_t>(e);
+// The five status digits of a setup, as the catalogue encodes them.
+std::string status_digits(const Setup& s) {
+    r8::StatusRecord r;
+    for (const r8::SettingKind& k : r8::kSettingKinds) r8::set_value(r, k.setting, get_field(s, k.setting));
+    const std::array<char, r8::kDigitCount> d = r8::status_digits(r);
+    return {d.data(), d.size()};
 }
 
 char digit(int v) { return static_cast<char>('0' + v); }
-
-std::string status_digits(const Setup& s) {
-    const ModeCode m = kModeCodes[idx(s.mode)];
-    std::string d(5, '0');
-    d[0] = digit(kAgcBits[idx(s.agc)] | kBlankerBits[idx(s.blanker)] << 2);
-    d[1] = digit(kGainBits[idx(s.gain)] << 2 | (s.notch ? kNotchBit : 0));
-    d[2] = digit(m.group | kAntennaBits[idx(s.antenna)] << 2);
-    d[3] = digit(kBandwidthBits[idx(s.bandwidth)] | m.sub_bit << 3);
-    d[4] = digit((s.vfo == Vfo::a ? kVfoABit : 0) | (s.synchro ? kSynchroBit : 0));
-    return d;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_command_letter(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
 
@@ -438,11 +366,13 @@ std::string Receiver::step(int dir) {
 }
 
 std::string Receiver::execute(const std::string& cmd) {
-    const SettingCommand* setting = cmd.size() == 2 ? find_setting(cmd[0], cmd[1]) : nullptr;
-    const bool known = setting || is_read(cmd) || cmd == "ID" || cmd == "PO" || cmd == "PF" || cmd == "ST";
+    const r8::SettingValue* setting = cmd.size() == 2 ? r8::find_command(cmd[0], cmd[1]) : nullptr;
+    const bool known = setting || is_read(cmd) || cmd == "ID" || cmd == "ST";
     if (!known) return {};  // not a command of the receiver: dropped
+    const bool power = setting && setting->setting == Setting::kPower;
+    const bool power_on = power && setting->value == number(r8::Power::kOn);
     const bool taken = take_command();
-    if (!power_ && (cmd != "PO" || !taken)) return {};  // off, it says nothing
+    if (!power_ && (!power_on || !taken)) return {};  // off, it says nothing
     if (!taken) return ack("\r");
     if (is_read(cmd) && silenced()) return {};
     if (cmd == "RA") return answer(status_record());
@@ -450,15 +380,15 @@ std::string Receiver::execute(const std::string& cmd) {
     if (cmd == "RM") return answer(status_record().substr(4, 5) + CR + LF);
     if (cmd == "RC") return answer(status_record().substr(0, 3) + CR + LF);
     if (cmd == "ID") return answer("R8\r\n");
-    if (cmd == "PO" || cmd == "PF") {
-        power_ = cmd == "PO";
+    if (power) {
+        power_ = power_on;
         return ack("\n");
     }
     if (cmd == "ST") {
         fine_step_ = !fine_step_;
         return ack("\n");
     }
-    set_field(setup_, setting->field, setting->value);
+    set_field(setup_, setting->setting, setting->value);
     return ack("\n");
 }
 
@@ -471,11 +401,12 @@ std::string Receiver::channel_line(int n, const Setup& s, bool signal) {
     std::string f = frequency_text(s.freq_10hz);
     if (f[0] == ' ') f[0] = '0';
     line += ' ' + f;
-    for (Field field : kAllFields) {
-        if (const SettingCommand* c = setting_for(s, field)) {
+    for (const r8::SettingKind& k : r8::kSettingKinds) {
+        if (!in_setup(k.setting)) continue;
+        if (const r8::SettingValue* v = setting_for(s, k.setting)) {
             line += ' ';
-            line += c->letter;
-            line += c->arg;
+            line += k.letter;
+            line += v->arg;
         }
     }
     if (signal) line += " #";
@@ -496,9 +427,9 @@ bool Receiver::parse_channel_line(std::string_view line, int& n, Setup& s, bool*
             marked = true;
             continue;
         }
-        const SettingCommand* c = token.size() == 2 ? find_setting(token[0], token[1]) : nullptr;
-        if (!c) return false;
-        set_field(out, c->field, c->value);
+        const r8::SettingValue* v = token.size() == 2 ? r8::find_command(token[0], token[1]) : nullptr;
+        if (!v || !in_setup(v->setting)) return false;
+        set_field(out, v->setting, v->value);
     }
     n = (num[0] - '0') * 10 + (num[1] - '0');
     s = out;

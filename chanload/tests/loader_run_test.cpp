@@ -1130,16 +1130,30 @@ TEST_F(LoaderRun, NoVerifySkipsTheReadingBack) {
 
 // Channel n of a receiver whose channels are all different, every setting
 // in turn.
+template <typename E, std::size_t N>
+E nth(const E (&values)[N], int i) {
+    return values[static_cast<std::size_t>(i) % N];
+}
+
 r8sim::Setup known_setup(int n) {
-    r8sim::Setup s;
+    using namespace r8sim;
+    constexpr Mode kModes[] = {Mode::usb, Mode::lsb, Mode::rtty, Mode::cw, Mode::fm, Mode::am};
+    constexpr Bandwidth kWidths[] = {Bandwidth::khz6, Bandwidth::khz4, Bandwidth::khz2_3, Bandwidth::khz1_8,
+                                     Bandwidth::khz0_5};
+    constexpr Agc kAgcs[] = {Agc::off, Agc::slow, Agc::fast};
+    constexpr Gain kGains[] = {Gain::off, Gain::attenuator, Gain::preamp};
+    constexpr Blanker kBlankers[] = {Blanker::off, Blanker::narrow, Blanker::wide};
+    constexpr Vfo kVfos[] = {Vfo::a, Vfo::b};
+    constexpr Antenna kAntennas[] = {Antenna::ant1, Antenna::ant2, Antenna::third};
+    Setup s;
     s.freq_10hz = 10000 + static_cast<std::uint32_t>(n) * 29989u % 2989999u;
-    s.mode = static_cast<r8sim::Mode>(n % 6);
-    s.bandwidth = static_cast<r8sim::Bandwidth>(n / 6 % 5);
-    s.agc = static_cast<r8sim::Agc>(n % 3);
-    s.gain = static_cast<r8sim::Gain>(n / 3 % 3);
-    s.blanker = static_cast<r8sim::Blanker>(n / 9 % 3);
-    s.vfo = static_cast<r8sim::Vfo>(n % 2);
-    s.antenna = static_cast<r8sim::Antenna>(n / 2 % 3);
+    s.mode = nth(kModes, n);
+    s.bandwidth = nth(kWidths, n / 6);
+    s.agc = nth(kAgcs, n);
+    s.gain = nth(kGains, n / 3);
+    s.blanker = nth(kBlankers, n / 9);
+    s.vfo = nth(kVfos, n);
+    s.antenna = nth(kAntennas, n / 2);
     s.notch = n % 4 == 1;
     s.synchro = n % 5 == 2;
     return s;

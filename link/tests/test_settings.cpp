@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "link/status_record.h"
 
@@ -46,6 +47,7 @@ TEST(SettingsCatalogue, NoTwoValuesShareACommandOrALogLetterOrASlot) {
     for (const SettingValue& v : kSettingValues) {
         SCOPED_TRACE(name_of(v));
         EXPECT_TRUE(commands.insert({kind_of(v.setting).letter, v.arg}).second) << v.arg;
+        EXPECT_EQ(find_command(kind_of(v.setting).letter, v.arg), &v);
         if (!v.log.empty()) {
             EXPECT_TRUE(letters.insert({v.setting, v.log[0]}).second) << v.log;
         }
@@ -73,37 +75,23 @@ TEST(SettingsCatalogue, WordsAreWhatTheirReadersTake) {
 // Whatever the settings, the digits encoded for them decode to them again
 // (as far as the record shows them in FM).
 TEST(SettingsCatalogue, EveryCombinationOfValuesEncodesAndDecodesAlike) {
-    StatusRecord want;
-    auto each = [](Setting s, auto& field, auto next) {
-        for (std::size_t v = 1; v <= value_count(s); ++v) {
-            field = static_cast<std::remove_reference_t<decltype(field)>>(v);
-            next();
-        }
-    };
-    auto check = [&] {
+    std::vector<Setting> shown;  // the settings a record holds
+    for (const SettingKind& k : kSettingKinds)
+        if (k.setting != Setting::kPower) shown.push_back(k.setting);
+    std::vector<std::uint8_t> value(shown.size(), 1);  // an odometer over their values
+    for (;;) {
+        StatusRecord want;
+        for (std::size_t i = 0; i < shown.size(); ++i) set_value(want, shown[i], value[i]);
         const std::array<char, kDigitCount> d = status_digits(want);
-        const StatusRecord got = decode_status("*12 " + std::string(d.data(), d.size()) + "  15.00500 mHz");
-        for (const SettingKind& k : kSettingKinds) {
-            if (k.setting == Setting::kPower) continue;
-            const bool shown = want.mode != Mode::kFm || k.shown_in_fm;
-            ASSERT_EQ(value_of(got, k.setting), shown ? value_of(want, k.setting) : 0)
-                << "setting " << static_cast<int>(k.setting) << " from digits " << std::string(d.data(), d.size());
+        const std::string digits(d.data(), d.size());
+        const StatusRecord got = decode_status("*12 " + digits + "  15.00500 mHz");
+        for (Setting s : shown) {
+            const bool dropped = want.mode == Mode::kFm && !kind_of(s).shown_in_fm;
+            ASSERT_EQ(value_of(got, s), dropped ? 0 : value_of(want, s))
+                << "setting " << static_cast<int>(s) << " from digits " << digits;
         }
-    };
-    each(Setting::kMode, want.mode, [&] {
-        each(Setting::kBandwidth, want.bandwidth, [&] {
-            each(Setting::kAgc, want.agc, [&] {
-                each(Setting::kGain, want.gain, [&] {
-                    each(Setting::kBlanker, want.blanker, [&] {
-                        each(Setting::kVfo, want.vfo, [&] {
-                            each(Setting::kAntenna, want.antenna, [&] {
-                                each(Setting::kNotch, want.notch,
-                                     [&] { each(Setting::kSynchro, want.synchro, check); });
-                            });
-                        });
-                    });
-                });
-            });
-        });
-    });
+        std::size_t i = 0;
+        while (i < shown.size() && ++value[i] > value_count(shown[i])) value[i++] = 1;
+        if (i == shown.size()) break;
+    }
 }
