@@ -14,6 +14,7 @@ namespace {
 
 alignas(16) std::uint8_t g_memory[kPcMemorySize];
 bool g_powered = false;
+bool g_memory_used = false;  // until the first reset it is still all zeros
 DisplayProfile g_profile = DisplayProfile::kVga;
 InterruptHandler g_vectors[256] = {};
 
@@ -193,7 +194,10 @@ void pc_halt() {
 void pc_reset(DisplayProfile profile) {
     g_powered = true;
     g_profile = profile;
-    std::memset(g_memory, 0, sizeof g_memory);
+    // Static storage starts zeroed: clearing it again at the first power-on
+    // would only touch a megabyte of pages the programs mostly never use.
+    if (g_memory_used) std::memset(g_memory, 0, sizeof g_memory);
+    g_memory_used = true;
     for (auto& v : g_vectors) v = nullptr;
     g_tick_synced = false;
     g_wake_tick = -1;

@@ -418,6 +418,17 @@ TEST(Memory, FarPointersAndPeekPoke) {
     EXPECT_EQ(peek(0x2000, 0x10), 0xBEEF);
 }
 
+// The first power-on trusts the zeroed static memory; every later reset
+// must still clear what a program left anywhere in the megabyte.
+TEST(Memory, EveryResetClearsWhatWasWritten) {
+    for (int reset = 0; reset < 2; ++reset) {
+        VirtualPc pc;
+        for (std::uint16_t seg : {0x0000, 0x2000, 0x9FFF, 0xE000})
+            EXPECT_EQ(peekb(seg, 0x0F), 0) << "reset " << reset << ", segment " << seg;
+        for (std::uint16_t seg : {0x0000, 0x2000, 0x9FFF, 0xE000}) pokeb(seg, 0x0F, 0x5A);
+    }
+}
+
 TEST(Vectors, GetAndSet) {
     VirtualPc pc;
     EXPECT_EQ(getvect(0x1C), nullptr);
