@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +156,16 @@ struct Figures {
     }
 };
 
+// Sleeps until 100 ms into the next second of the wall clock.
+void just_after_a_second_begins() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long wait_ns = 100'000'000L - now.tv_nsec;
+    if (wait_ns <= 0) wait_ns += 1'000'000'000L;
+    const timespec wait{0, wait_ns};
+    nanosleep(&wait, nullptr);
+}
+
 // The first child of a process (r8sim's command).
 pid_t child_of(pid_t parent) {
     for (int i = 0; i < 200; ++i) {
@@ -227,11 +238,17 @@ int main(int argc, char** argv) {
         std::ofstream page("page.txt");
         for (int i = 0; i < 24; ++i) page << std::string(79, char('a' + i)) << "\n";
     }
+    // Each program is started just after a second begins: the panel's
+    // clock changes once a second, and a change inside the quiet spell that
+    // ends the first frame would be counted as part of it.
     Figures frame_panel, frame_alone, frame_less;
     for (int i = 0; i < 10; ++i) {
-        frame_panel.add(Session({r8sim, "--", rxpanel}).first_frame_ms());
+        just_after_a_second_begins();
         frame_alone.add(Session({rxpanel}, {"KORVANE_COM1=/dev/null"}).first_frame_ms());
+        just_after_a_second_begins();
         frame_less.add(Session({"/usr/bin/less", "page.txt"}).first_frame_ms());
+        just_after_a_second_begins();
+        frame_panel.add(Session({r8sim, "--", rxpanel}).first_frame_ms());
     }
     std::printf("  start-up to the full first screen, less (peer):  %s\n", frame_less.text().c_str());
     std::printf("  start-up to the full first screen, rxpanel:      %s (goal median within 1.5x of less)\n",
