@@ -37,34 +37,6 @@ class Command {
 
 namespace cmd {
 
-// Argument characters by name, for the panel's menus until they read the
-// catalogue themselves.
-namespace power_arg { inline constexpr char kOn = arg_of(Power::kOn), kOff = arg_of(Power::kOff); }
-namespace mode_arg {
-inline constexpr char kUsb = arg_of(Mode::kUsb), kLsb = arg_of(Mode::kLsb), kRtty = arg_of(Mode::kRtty),
-                      kCw = arg_of(Mode::kCw), kFm = arg_of(Mode::kFm), kAm = arg_of(Mode::kAm);
-}
-namespace bandwidth_arg {
-inline constexpr char k6 = arg_of(Bandwidth::k6), k4 = arg_of(Bandwidth::k4), k2_3 = arg_of(Bandwidth::k2_3),
-                      k1_8 = arg_of(Bandwidth::k1_8), k0_5 = arg_of(Bandwidth::k0_5);
-}
-namespace agc_arg {
-inline constexpr char kOff = arg_of(Agc::kOff), kSlow = arg_of(Agc::kSlow), kFast = arg_of(Agc::kFast);
-}
-namespace gain_arg {
-inline constexpr char kOff = arg_of(Gain::kOff), kAttenuator = arg_of(Gain::kAttenuator),
-                      kPreamp = arg_of(Gain::kPreamp);
-}
-namespace blanker_arg {
-inline constexpr char kOff = arg_of(Blanker::kOff), kNarrow = arg_of(Blanker::kNarrow), kWide = arg_of(Blanker::kWide);
-}
-namespace vfo_arg { inline constexpr char kA = arg_of(Vfo::kA), kB = arg_of(Vfo::kB); }
-namespace antenna_arg {
-inline constexpr char k1 = arg_of(Antenna::k1), k2 = arg_of(Antenna::k2), kThird = arg_of(Antenna::kThird);
-}
-namespace notch_arg { inline constexpr char kOn = arg_of(Notch::kOn), kOff = arg_of(Notch::kOff); }
-namespace synchro_arg { inline constexpr char kOn = arg_of(Synchro::kOn), kOff = arg_of(Synchro::kOff); }
-
 // Commands without an argument.
 inline constexpr Command kStatusRequest{"RA\r"};
 inline constexpr Command kStep{"ST\r"};                // toggles the tuning step

@@ -4,6 +4,8 @@
 #include "panel_marks.h"
 
 #include <array>
+
+#include "link/settings.h"
 #include "winlib/winlib.h"
 
 
@@ -12,16 +14,24 @@ using namespace winlib;
 namespace rxpanel {
 
 namespace {
-constexpr std::array<Slot, 2> kPowerSlots{{{33, 7}, {33, 8}}};
-constexpr std::array<Slot, 6> kModeSlots{{{52, 7}, {63, 7}, {52, 8}, {63, 8}, {52, 9}, {63, 9}}};
-constexpr std::array<Slot, 5> kBandwidthSlots{{{17, 14}, {27, 14}, {37, 14}, {49, 14}, {61, 14}}};
-constexpr std::array<Slot, 3> kAgcSlots{{{16, 16}, {16, 17}, {16, 18}}};
-constexpr std::array<Slot, 3> kGainSlots{{{37, 16}, {37, 17}, {37, 18}}};
-constexpr std::array<Slot, 3> kBlankerSlots{{{65, 16}, {65, 17}, {65, 18}}};
-constexpr std::array<Slot, 2> kVfoSlots{{{10, 20}, {10, 21}}};
-constexpr std::array<Slot, 3> kAntennaSlots{{{26, 20}, {26, 21}, {26, 22}}};
-constexpr std::array<Slot, 2> kNotchSlots{{{70, 20}, {70, 21}}};
-constexpr std::array<Slot, 2> kSynchroSlots{{{44, 22}, {44, 23}}};
+// A setting's slots in its enumerators' order, from the catalogue.
+template <r8::Setting S>
+constexpr auto slots_of() {
+    std::array<Slot, r8::value_count(S)> out{};
+    for (const r8::SettingValue& v : r8::kSettingValues)
+        if (v.setting == S) out[v.value - 1u] = {v.slot.col, v.slot.row};
+    return out;
+}
+constexpr auto kPowerSlots = slots_of<r8::Setting::kPower>();
+constexpr auto kModeSlots = slots_of<r8::Setting::kMode>();
+constexpr auto kBandwidthSlots = slots_of<r8::Setting::kBandwidth>();
+constexpr auto kAgcSlots = slots_of<r8::Setting::kAgc>();
+constexpr auto kGainSlots = slots_of<r8::Setting::kGain>();
+constexpr auto kBlankerSlots = slots_of<r8::Setting::kBlanker>();
+constexpr auto kVfoSlots = slots_of<r8::Setting::kVfo>();
+constexpr auto kAntennaSlots = slots_of<r8::Setting::kAntenna>();
+constexpr auto kNotchSlots = slots_of<r8::Setting::kNotch>();
+constexpr auto kSynchroSlots = slots_of<r8::Setting::kSynchro>();
 }  // namespace
 
 namespace slots {

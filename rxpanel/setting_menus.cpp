@@ -5,6 +5,7 @@
 #include "key_pass_through.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "pc/keyboard.h"
@@ -22,77 +23,48 @@ namespace rxpanel {
 
 namespace {
 
-namespace cmd = r8::cmd;
-
-struct MenuItemDef {
-    const char* text;
-    int hot;              // position of the hot character in the text
-    r8::Command command;
-    int slot;             // slot marked in the menu's group before sending; -1 none
-    bool status_request;  // "RA" CR and the poll follow the command
-    bool reset;           // blank every indicator (power off)
-};
+using r8::Setting;
 
 // The menus, in the order of their table.
 enum class Menu { kPower, kBandwidth, kMode, kAgc, kGain, kBlanker, kVfo, kAntenna, kNotch, kSynchro, kCount };
 
+// A menu's items are its setting's values that have a menu word, in slot
+// order; their words, hot characters and commands are the catalogue's
+// (link/settings.h).
 struct MenuDef {
     Menu menu;
+    Setting setting;
     const char* title;
     unsigned tcol;
     const SlotGroup* slots;
     char marker;
-    bool one_pick;        // closes after one pick (power)
+    bool one_pick;           // closes after one pick (power)
     bool idle_pass_through;  // key pass-through while waiting for a key; else once at opening
-    int count;
-    std::array<MenuItemDef, 6> items;
+    bool marks_pick;         // the pick's slot is marked before its command goes out
+    bool status_request;     // "RA" CR and the poll follow the command
+    std::uint8_t blanking = 0;  // the value that blanks every indicator instead (power off)
 };
 
 constexpr int kMenus = static_cast<int>(Menu::kCount);
+constexpr std::size_t kMaxItems = 6;
 
 // Popup menus, one per setting key.
+constexpr auto kPowerOff = static_cast<std::uint8_t>(r8::Power::kOff);
+// clang-format off
 const std::array<MenuDef, kMenus> kMenuTable{{
-    {Menu::kPower, " POWER ", 1, &slots::kPower, kMark, true, false, 2,
-     {{{" On    ", 1, cmd::power(cmd::power_arg::kOn), 0, true, false},
-       {" oFf  ", 2, cmd::power(cmd::power_arg::kOff), 1, false, true}}}},
-    {Menu::kBandwidth, " BW ", 2, &slots::kBandwidth, kMark, false, true, 5,
-     {{{" 6 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k6), 0, false, false},
-       {" 4 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k4), 1, false, false},
-       {" 2 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k2_3), 2, false, false},
-       {" 1 KHz", 1, cmd::bandwidth(cmd::bandwidth_arg::k1_8), 3, false, false},
-       {"0.5 KHz", 2, cmd::bandwidth(cmd::bandwidth_arg::k0_5), 4, false, false}}}},
-    {Menu::kMode, " MODES ", 1, &slots::kMode, kMark, false, false, 6,
-     {{{"     AM", 5, cmd::mode(cmd::mode_arg::kAm), -1, true, false},
-       {"     FM", 5, cmd::mode(cmd::mode_arg::kFm), -1, true, false},
-       {"     CW", 5, cmd::mode(cmd::mode_arg::kCw), -1, true, false},
-       {"   RTTY", 3, cmd::mode(cmd::mode_arg::kRtty), -1, true, false},
-       {"    LSB", 4, cmd::mode(cmd::mode_arg::kLsb), -1, true, false},
-       {"    USB", 4, cmd::mode(cmd::mode_arg::kUsb), -1, true, false}}}},
-    {Menu::kAgc, " AGC ", 1, &slots::kAgc, kMark, false, true, 3,
-     {{{" Off  ", 1, cmd::agc(cmd::agc_arg::kOff), 0, false, false},
-       {" Slow  ", 1, cmd::agc(cmd::agc_arg::kSlow), 1, false, false},
-       {" Fast  ", 1, cmd::agc(cmd::agc_arg::kFast), 2, false, false}}}},
-    {Menu::kGain, " PREAMP ", 1, &slots::kGain, kMark, false, true, 3,
-     {{{" Off    ", 1, cmd::gain(cmd::gain_arg::kOff), 0, false, false},
-       {" Attn   ", 1, cmd::gain(cmd::gain_arg::kAttenuator), 1, false, false},
-       {" Preamp ", 1, cmd::gain(cmd::gain_arg::kPreamp), 2, false, false}}}},
-    {Menu::kBlanker, " NOISE BLANKER ", 1, &slots::kBlanker, kMark, false, true, 3,
-     {{{" Off    ", 1, cmd::blanker(cmd::blanker_arg::kOff), 0, false, false},
-       {" Narrow        ", 1, cmd::blanker(cmd::blanker_arg::kNarrow), 1, false, false},
-       {" Wide ", 1, cmd::blanker(cmd::blanker_arg::kWide), 2, false, false}}}},
-    {Menu::kVfo, " VFO ", 1, &slots::kVfo, kMark, false, false, 2,
-     {{{" A   ", 1, cmd::vfo(cmd::vfo_arg::kA), 0, true, false},
-       {" B", 1, cmd::vfo(cmd::vfo_arg::kB), 1, true, false}}}},
-    {Menu::kAntenna, " ANT ", 1, &slots::kAntenna, kMark, false, true, 2,
-     {{{" 1   ", 1, cmd::antenna(cmd::antenna_arg::k1), 0, false, false},
-       {" 2", 1, cmd::antenna(cmd::antenna_arg::k2), 1, false, false}}}},
-    {Menu::kNotch, " NOTCH STATUS ", 1, &slots::kNotch, kNotchMenuMark, false, true, 2,
-     {{{" oFf          ", 2, cmd::notch(cmd::notch_arg::kOff), 0, false, false},
-       {" On ", 1, cmd::notch(cmd::notch_arg::kOn), 1, false, false}}}},
-    {Menu::kSynchro, " SYNCHRO ", 1, &slots::kSynchro, kMark, false, true, 2,
-     {{{" On      ", 1, cmd::synchro(cmd::synchro_arg::kOn), 0, false, false},
-       {" oFf     ", 2, cmd::synchro(cmd::synchro_arg::kOff), 1, false, false}}}},
+    // menu           setting              title              tcol  slots              marker          one    idle   marks  status blanking
+    {Menu::kPower,     Setting::kPower,     " POWER ",         1, &slots::kPower,     kMark,          true,  false, true,  true,  kPowerOff},
+    {Menu::kBandwidth, Setting::kBandwidth, " BW ",            2, &slots::kBandwidth, kMark,          false, true,  true,  false},
+    {Menu::kMode,      Setting::kMode,      " MODES ",         1, &slots::kMode,      kMark,          false, false, false, true},
+    {Menu::kAgc,       Setting::kAgc,       " AGC ",           1, &slots::kAgc,       kMark,          false, true,  true,  false},
+    {Menu::kGain,      Setting::kGain,      " PREAMP ",        1, &slots::kGain,      kMark,          false, true,  true,  false},
+    {Menu::kBlanker,   Setting::kBlanker,   " NOISE BLANKER ", 1, &slots::kBlanker,   kMark,          false, true,  true,  false},
+    {Menu::kVfo,       Setting::kVfo,       " VFO ",           1, &slots::kVfo,       kMark,          false, false, true,  true},
+    {Menu::kAntenna,   Setting::kAntenna,   " ANT ",           1, &slots::kAntenna,   kMark,          false, true,  true,  false},
+    {Menu::kNotch,     Setting::kNotch,     " NOTCH STATUS ",  1, &slots::kNotch,     kNotchMenuMark, false, true,  true,  false},
+    {Menu::kSynchro,   Setting::kSynchro,   " SYNCHRO ",       1, &slots::kSynchro,   kMark,          false, true,  true,  false},
 }};
+// clang-format on
 
 constexpr int kPopupCol = 3, kPopupRow = 4;
 constexpr const char* kPrompt = " Press ESC to exit ";
@@ -106,8 +78,10 @@ struct MenuRecords {
     BORDER pb{};
     MENU_KEYS pmk{};
     std::array<int, 2> exits{};
-    std::array<MENU_TEXT, 7> pop{};
-    std::array<int, 7> hchars{};
+    std::array<MENU_TEXT, kMaxItems + 1> pop{};
+    std::array<int, kMaxItems + 1> hchars{};
+    std::array<const r8::SettingValue*, kMaxItems> items{};
+    int count = 0;
     WINDOW* w = nullptr;
 };
 
@@ -128,12 +102,17 @@ MenuRecords& records_of(int index) {
     m.pmk.pgupkey = kbd::kPgUp;
     m.pmk.pgdnkey = kbd::kPgDn;
     m.pmk.exitkeys = m.exits.data();
-    for (int i = 0; i < d.count; ++i) {
-        m.pop[i] = d.items[i].text;
-        m.hchars[i] = d.items[i].hot;
+    m.count = 0;
+    for (std::size_t value = 1; value <= r8::value_count(d.setting) && m.count < static_cast<int>(kMaxItems); ++value) {
+        const r8::SettingValue* v = r8::find_value(d.setting, static_cast<std::uint8_t>(value));
+        if (v->menu_word.empty()) continue;
+        m.items[m.count] = v;
+        m.pop[m.count] = v->menu_word.data();  // a string literal: NUL-terminated
+        m.hchars[m.count] = v->menu_hot;
+        ++m.count;
     }
-    m.pop[d.count] = nullptr;
-    m.hchars[d.count] = -1;
+    m.pop[m.count] = nullptr;
+    m.hchars[m.count] = -1;
     m.popstruct = POPUP{};
     m.popstruct.p_colors = &m.pc;
     m.popstruct.p_border = &m.pb;
@@ -174,14 +153,16 @@ void close_menu(MenuRecords& m) {
     free_window_memory(&m.w);
 }
 
-void apply(const MenuDef& d, const MenuItemDef& item) {
-    if (item.slot >= 0) mark_group(*d.slots, item.slot, d.marker);
-    if (item.reset) reset_scrn();
+bool blanks(const MenuDef& d, const r8::SettingValue& item) { return d.blanking != 0 && item.value == d.blanking; }
+
+void apply(const MenuDef& d, const r8::SettingValue& item) {
+    if (d.marks_pick) mark_group(*d.slots, item.value - 1, d.marker);
+    if (blanks(d, item)) reset_scrn();
 }
 
-void send_item(const MenuItemDef& item) {
-    r8::send(item.command);
-    if (item.status_request) {
+void send_item(const MenuDef& d, const r8::SettingValue& item) {
+    r8::send(r8::cmd::setting(item));
+    if (d.status_request && !blanks(d, item)) {
         r8::send(r8::cmd::kStatusRequest);
         poll_rad();
     }
@@ -210,19 +191,19 @@ void run_menu(int index) {
             if (d.one_pick) show_cursor();
             return;
         }
-        if (sel >= d.count) {  // no such item: nothing to send
+        if (sel >= m.count) {  // no such item: nothing to send
             if (!d.one_pick) continue;
             close_menu(m);
             return;
         }
-        const MenuItemDef& item = d.items[sel];
+        const r8::SettingValue& item = *m.items[static_cast<std::size_t>(sel)];
         apply(d, item);
         if (d.one_pick) {
             close_menu(m);
-            send_item(item);
+            send_item(d, item);
             return;
         }
-        send_item(item);
+        send_item(d, item);
     }
 }
 
