@@ -76,9 +76,10 @@ std::uint8_t value_of(const StatusRecord& r, Setting s);
 // Sets a setting's field of a record to an enumerator's number.
 void set_value(StatusRecord& r, Setting s, std::uint8_t value);
 
-// The five status digits (positions 4-8) that decode to these settings; in
-// FM the settings a record does not show are encoded all the same.  Values
-// without indication give the digit "0" of an all-zero encoding.
+// The five status digits (positions 4-8) that decode to these settings, the
+// encoder the simulator answers with; in FM the settings a record does not
+// show are encoded all the same.  A position whose values no digit holds
+// (one of them without indication) gets "0".
 std::array<char, kDigitCount> status_digits(const StatusRecord& settings);
 
 // The station log's letter of a value ("-" for no indication).
