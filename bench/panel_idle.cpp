@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         BENCH_PRINT("bench_panel_idle: the panel's stage did not come up\n");
         return 1;
     }
-    start_panel();
+    Panel panel;
+    start_panel(panel);
     // One record on the panel, then the poll waits with nothing arriving.
     r8::send(r8::cmd::kStatusRequest);
     kbd::script_key_after(static_cast<std::int64_t>(seconds * 1000), kbd::kEsc);
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     const std::int64_t t0 = pump::now_ms();
     const double cpu0 = benchutil::cpu_seconds();
     const auto sleeps0 = pump::sleeps();
-    poll_rad();
+    poll_rad(panel);
     const double cpu1 = benchutil::cpu_seconds();
     const std::int64_t t1 = pump::now_ms();
     const auto sleeps1 = pump::sleeps();

@@ -35,12 +35,12 @@ int windows_in_use() {
     return n;
 }
 
-void open_and_close(int times) {
+void open_and_close(Panel& panel, int times) {
     static const char kKeys[] = "WGPBANY";
     for (int i = 0; i < times; ++i) {
         // key_command() takes both, so the buffer always has room again.
         if (!kbd::push_key(kbd::plain(kKeys[i % 7])) || !kbd::push_key(kbd::kEsc)) std::abort();
-        key_command();
+        key_command(panel);
     }
 }
 
@@ -50,17 +50,18 @@ int main() {
     pump::use_virtual_clock(12LL * 3600 * 1000);
     panelbench::PanelStage stage(false);
     if (!stage.ok()) return 1;
-    start_panel();
+    Panel panel;
+    start_panel(panel);
 
-    open_and_close(10);
+    open_and_close(panel, 10);
     const auto heap10 = mallinfo2().uordblks;
     const long rss10 = resident_kb();
     const int win10 = windows_in_use();
-    open_and_close(990);
+    open_and_close(panel, 990);
     const auto heap1000 = mallinfo2().uordblks;
     const long rss1000 = resident_kb();
     const int win1000 = windows_in_use();
-    open_and_close(1000);
+    open_and_close(panel, 1000);
     const auto heap2000 = mallinfo2().uordblks;
 
     std::printf("bench_panel_menus: after 10 openings: heap in use %zu bytes, resident %ld KB, %d windows\n", heap10,

@@ -29,11 +29,11 @@ const std::string kUsb = "*12 000:0  14.23000 mHz\r\n";
 
 // Runs the poll until `done`, checking it on every pump pass.
 template <typename F>
-void poll_until(F done) {
+void poll_until(Panel& panel, F done) {
     int id = pump::every_pass([&] {
         if (!kbd::key_waiting() && done() && !kbd::push_key(kbd::kEsc)) std::abort();  // an empty buffer has room
     });
-    poll_rad();
+    poll_rad(panel);
     pump::unwatch(id);
     kbd::clear_keys();
 }
@@ -49,19 +49,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto b0 = presenter::bytes_written();
-    start_panel();
+    Panel panel;
+    start_panel(panel);
     presenter::flush();
     const auto full = presenter::bytes_written() - b0;
 
     // A first record, so the next one changes only the mode.
     sim.inject(kLsb);
-    poll_until([&] { return last_record().text[7] == '2' && r8::rx_waiting() == 0; });
+    poll_until(panel, [&] { return panel.last.text[7] == '2' && r8::rx_waiting() == 0; });
     presenter::flush();
 
     // One record that moves the mode mark from LSB to USB.
     const auto m0 = presenter::bytes_written();
     sim.inject(kUsb);
-    poll_until([&] { return last_record().text[7] == ':' && r8::rx_waiting() == 0; });
+    poll_until(panel, [&] { return panel.last.text[7] == ':' && r8::rx_waiting() == 0; });
     presenter::flush();
     const auto mode_change = presenter::bytes_written() - m0;
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         const std::int64_t t0 = pump::now_ms();
         std::int64_t t1 = -1;
         sim.inject(rec);
-        poll_until([&] {
+        poll_until(panel, [&] {
             if (presenter::bytes_written() != before && t1 < 0) t1 = pump::now_ms();
             return t1 >= 0 || pump::now_ms() - t0 > 1000;
         });

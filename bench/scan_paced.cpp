@@ -33,7 +33,7 @@ constexpr int kBytesIn = 23;
 
 // Scans `steps` steps of 5 kHz with the dwell; false when the scan did not
 // take them all.
-bool run(int steps, int dwell_ms) {
+bool run(Panel& panel, int steps, int dwell_ms) {
     ScanPlan plan;
     plan.first = 590000;
     plan.last = plan.first + static_cast<std::uint32_t>(steps - 1) * 500;
@@ -41,7 +41,7 @@ bool run(int steps, int dwell_ms) {
     plan.dwell_ms = dwell_ms;
     using clock = std::chrono::steady_clock;
     const auto t0 = clock::now();
-    const ScanEnd end = run_scan(plan);
+    const ScanEnd end = run_scan(panel, plan);
     const double s = std::chrono::duration<double>(clock::now() - t0).count();
 
     const double limit_step_s = (kBytesOut + kBytesIn) / kLineCps + dwell_ms / 1000.0;
@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
     setenv("KORVANE_COM1", sim.device_path().c_str(), 1);
     pc_reset(DisplayProfile::kVga);
     kbd::clear_keys();
-    start_panel();
+    Panel panel;
+    start_panel(panel);
     std::printf("bench_scan: band scan, no signals, over a paced line (960 characters a second each way)\n");
-    bool ok = run(steps, 0);
-    ok = run(steps / 3, 100) && ok;
-    ok = run(steps / 3, 20) && ok;
+    bool ok = run(panel, steps, 0);
+    ok = run(panel, steps / 3, 100) && ok;
+    ok = run(panel, steps / 3, 20) && ok;
     return ok ? 0 : 1;
 }

@@ -58,11 +58,12 @@ int main() {
     { std::ofstream("season.csv", std::ios::binary) << text; }
     std::printf("schedule file: %d rows, %.2f MB\n", kRows, double(text.size()) / 1e6);
 
+    Panel panel;
     std::vector<double> loads;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = Clock::now();
         std::string why;
-        if (!load_schedule("season.csv", &why)) {
+        if (!load_schedule(panel, "season.csv", &why)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
@@ -90,13 +91,13 @@ int main() {
         samples.push_back({rec, UtcTime{2026, 12, 21 + i % 7, (i / 60) % 24, i % 60}});
     }
     std::size_t at = 0;
-    set_utc_clock([&] { return samples[at].t; });
+    set_utc_clock(panel, [&] { return samples[at].t; });
     int found = 0;
     double worst = 0;
     const auto t0 = Clock::now();
     for (at = 0; at < samples.size(); ++at) {
         const auto t1 = Clock::now();
-        found += !station_on_air(r8::decode_status(samples[at].record)).empty();
+        found += !station_on_air(panel, r8::decode_status(samples[at].record)).empty();
         worst = std::max(worst, ms_since(t1));
     }
     const double total = ms_since(t0);

@@ -7,6 +7,7 @@
 #include "channel_store.h"
 
 #include "entry_box.h"
+#include "panel.h"
 #include "pc/keyboard.h"
 #include "winlib/winlib.h"
 
@@ -14,21 +15,17 @@ using namespace winlib;
 
 namespace rxpanel {
 
-std::int16_t memch[3];
-
-namespace {
-
 // The box, 22 x 3: the prompt, then two digit positions.
-EntryBox channel_box{
-    .width = 22,
-    .prompt = "Memory Channel: ",
-    .field_col = 17,
-    .tmpl = "%[0-9]d%d",
-    .case_use = 21,
-    .on_error = u_err_mem,
-};
-
-}  // namespace
+EntryBox channel_entry_box() {
+    return EntryBox{
+        .width = 22,
+        .prompt = "Memory Channel: ",
+        .field_col = 17,
+        .tmpl = "%[0-9]d%d",
+        .case_use = 21,
+        .on_error = u_err_mem,
+    };
+}
 
 // The field's error routine: the error box, whatever the key.
 int u_err_mem(FIELD*, int*) { return entry_error_box(); }
@@ -37,7 +34,9 @@ int u_err_mem(FIELD*, int*) { return entry_error_box(); }
 // abandoned the entry (or the box could not be made): then nothing is to be
 // stored and memch keeps what it held.  A position not typed holds a blank,
 // which is what is stored for it.
-int mem_ch() {
+int mem_ch(Panel& panel) {
+    EntryBox& channel_box = panel.channel_box;
+    std::int16_t* memch = panel.memch;
     char typed[4] = {' ', ' ', '\0', '\0'};
     if (!edit_entry_box(channel_box, typed)) return -1;
     hide_window(channel_box.w);

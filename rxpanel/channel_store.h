@@ -3,15 +3,19 @@
 
 #include <cstdint>
 
+#include "entry_box.h"
 #include "winlib/winlib.h"
 
 namespace rxpanel {
 
-extern std::int16_t memch[3];  // ALT-L: the two channel digit characters
+struct Panel;
 
-// The entry; memch[0] when Enter ended it, -1 when Esc abandoned it (or the
-// box could not be made): nothing is to be stored then.
-int mem_ch();
+// The channel entry's box as it is first made.
+EntryBox channel_entry_box();
+// The entry, into the panel's memch; memch[0] when Enter ended it, -1 when
+// Esc abandoned it (or the box could not be made): nothing is to be stored
+// then.
+int mem_ch(Panel& panel);
 // The field's error routine.
 int u_err_mem(winlib::FIELD* f, int* key);
 

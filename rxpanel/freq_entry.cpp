@@ -9,6 +9,7 @@
 #include "freq_entry.h"
 #include "key_pass_through.h"
 #include "entry_box.h"
+#include "panel.h"
 #include "status_poll.h"
 #include "link/check_status.h"
 #include "link/commands.h"
@@ -19,31 +20,33 @@ using namespace winlib;
 
 namespace rxpanel {
 
-char frec[40];
-
 namespace {
-
-// The box, 33 x 3: two megahertz digits, a point, three kilohertz digits, a
-// point and two more, then a blank.
-EntryBox freq_box{
-    .width = 33,
-    .prompt = "Frequency:            -MHz      ",
-    .field_col = 12,
-    .tmpl = "%[0-9]d%d.%d%d%d.%d%d ",
-    .case_use = 21,
-    .on_error = u_err,
-};
 
 constexpr int kDisplayCol = 56, kDisplayRow = 5;  // the panel's frequency value
 
 }  // namespace
 
+// The box, 33 x 3: two megahertz digits, a point, three kilohertz digits, a
+// point and two more, then a blank.
+EntryBox frequency_entry_box() {
+    return EntryBox{
+        .width = 33,
+        .prompt = "Frequency:            -MHz      ",
+        .field_col = 12,
+        .tmpl = "%[0-9]d%d.%d%d%d.%d%d ",
+        .case_use = 21,
+        .on_error = u_err,
+    };
+}
+
 // The field's error routine: the error box, whatever the key.
 int u_err(FIELD*, int*) { return entry_error_box(); }
 
 // Key F: the entry, the frequency command, the status request and the poll.
-void freq() {
-    if (!edit_entry_box(freq_box, frec)) return;
+void freq(Panel& panel) {
+    EntryBox& freq_box = panel.freq_box;
+    const char* frec = panel.frec;
+    if (!edit_entry_box(freq_box, panel.frec)) return;
 
     // The whole mask, both points and the final blank included.
     prints(kDisplayCol, kDisplayRow, yellow, blue, freq_box.f->literal);
@@ -56,7 +59,7 @@ void freq() {
     hide_window(freq_box.w);
 
     r8::send(r8::cmd::kStatusRequest);
-    poll_rad();
+    poll_rad(panel);
 }
 
 }  // namespace rxpanel

@@ -50,14 +50,10 @@ constexpr std::array<HelpLine, 22> kHelpPage{{
     {-1, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
 }};
 
-WINDOW* help_window = nullptr;
-BORDER help_border;
-COLORS help_colors;
-
 }  // namespace
 
 // F1: the help page over the whole screen until a key is pressed.
-void r8help() {
+void r8help(const Panel& panel) {
     init_video();
     if (cga.active) SNOW = 1;
     curs(0);
@@ -66,9 +62,12 @@ void r8help() {
     // Made for this showing and released after it, so repeated F1 neither
     // fills the window table nor grows the heap.  Without it there is no
     // page to show and nothing to wait for.
+    WINDOW* help_window = nullptr;
+    BORDER help_border{};
+    COLORS help_colors{};
     if (create_window(&help_window, 80, 25) <= 0) {
         if (help_window != nullptr) free_window_memory(&help_window);
-        show_cursor();
+        show_cursor(panel);
         return;
     }
     border_window(help_window, &help_border, 'd', 'd', yellow, blue);
@@ -85,7 +84,7 @@ void r8help() {
     free_window_memory(&help_window);
     // Visible again: curs(1) alone would give back the hidden shape that
     // init_video recorded above.
-    show_cursor();
+    show_cursor(panel);
 }
 
 }  // namespace rxpanel

@@ -1,8 +1,12 @@
 // The help page of F1.
 #pragma once
 
+#include "panel.h"
+
 namespace rxpanel {
 
-void r8help();
+// F1: the help page over the whole screen until a key, the cursor then
+// shown as the panel found it.
+void r8help(const Panel& panel);
 
 }  // namespace rxpanel

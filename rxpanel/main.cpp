@@ -1,3 +1,3 @@
 #include "program_shell.h"
 
-int main(int argc, char** argv) { return rxpanel::rxpanel_main(argc, argv); }
+int main(int argc, char** argv) { return rxpanel::program_main(argc, argv); }

@@ -68,10 +68,10 @@ const MemoryKey* find_key(int key) {
 void show_text(const char* text) { prints(kTextCol, kStatusRow, yellow, blue, text); }
 
 // Sends a command, then the status request, and follows the panel until a key.
-void send_and_poll(const r8::Command& c) {
+void send_and_poll(Panel& panel, const r8::Command& c) {
     r8::send(c);
     r8::send(r8::cmd::kStatusRequest);
-    poll_rad();
+    poll_rad(panel);
 }
 
 // The two characters typed after G are echoed over the X's and sent as
@@ -105,7 +105,7 @@ void restore_frame_line() {
 }  // namespace
 
 // ALT-M: memory mode until Esc.
-void memory() {
+void memory(Panel& panel) {
     key_pass_through();
     CheckStatus();
     r8::send(r8::cmd::kEnterMemory);
@@ -115,12 +115,12 @@ void memory() {
         const MemoryKey* k = find_key(memory_key_of(kbd::read_key()));
         if (k == nullptr) continue;
         switch (k->action) {
-            case MemoryAction::kUp: send_and_poll(r8::cmd::kChannelUp); break;
-            case MemoryAction::kDown: send_and_poll(r8::cmd::kChannelDown); break;
-            case MemoryAction::kRecall: send_and_poll(typed_channel()); break;
+            case MemoryAction::kUp: send_and_poll(panel, r8::cmd::kChannelUp); break;
+            case MemoryAction::kDown: send_and_poll(panel, r8::cmd::kChannelDown); break;
+            case MemoryAction::kRecall: send_and_poll(panel, typed_channel()); break;
             case MemoryAction::kLeave:
                 restore_frame_line();
-                send_and_poll(r8::cmd::kLeaveMemory);
+                send_and_poll(panel, r8::cmd::kLeaveMemory);
                 return;
         }
     }

@@ -1,8 +1,11 @@
 // Memory mode (ALT-M).
 #pragma once
 
+#include "panel.h"
+
 namespace rxpanel {
 
-void memory();
+// ALT-M: memory mode until Esc, the panel following the receiver.
+void memory(Panel& panel);
 
 }  // namespace rxpanel

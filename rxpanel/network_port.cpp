@@ -18,8 +18,6 @@ namespace {
 constexpr int kMarkCol = 8;
 // Within the 19 columns the menus' prompt takes and gives back.
 constexpr const char* kOpenNote = " NET: NO PASSWORD ";
-int shown_clients = -1;  // -1: nothing drawn yet
-bool open_to_network = false;
 }  // namespace
 
 std::optional<net::ListenAddress> listen_argument(const char* arg) {
@@ -31,25 +29,25 @@ std::optional<net::ListenAddress> listen_argument(const char* arg) {
     return net::parse_listen_option(arg + n + 1);
 }
 
-bool open_network_port(const net::ListenAddress& where, std::string* why) {
-    shown_clients = -1;
-    open_to_network = false;
+bool open_network_port(Panel& panel, const net::ListenAddress& where, std::string* why) {
+    panel.shown_clients = -1;
+    panel.open_to_network = false;
     if (!net::start_listener(where.address, where.port)) {
         if (why) *why = net::listener_error();
         return false;
     }
-    open_to_network = !net::is_loopback(where.address);
+    panel.open_to_network = !net::is_loopback(where.address);
     // Drawn into video memory as clients come and go, so the mark is right
     // under a menu too; the presenter shows it.
-    net::set_count_watcher([](int) { draw_network_mark(); });
+    net::set_count_watcher([&panel](int) { draw_network_mark(panel); });
     return true;
 }
 
-void close_network_port() {
+void close_network_port(Panel& panel) {
     net::set_count_watcher({});
     net::stop_listener();
-    shown_clients = -1;
-    open_to_network = false;
+    panel.shown_clients = -1;
+    panel.open_to_network = false;
 }
 
 std::string network_warning(const net::ListenAddress& where) {
@@ -58,16 +56,16 @@ std::string network_warning(const net::ListenAddress& where) {
            " is open to the network without a password: anyone who reaches it can tune the receiver";
 }
 
-void show_network_warning() {
-    if (!net::listening() || !open_to_network) return;
+void show_network_warning(const Panel& panel) {
+    if (!net::listening() || !panel.open_to_network) return;
     prints(kPromptCol, kStatusRow, white + bright, blue, kOpenNote);
 }
 
-void draw_network_mark(bool force) {
+void draw_network_mark(Panel& panel, bool force) {
     if (!net::listening()) return;
     const int clients = net::client_count();
-    if (!force && clients == shown_clients) return;
-    shown_clients = clients;
+    if (!force && clients == panel.shown_clients) return;
+    panel.shown_clients = clients;
     char text[16];
     std::snprintf(text, sizeof text, " NET %d ", clients);
     prints(kMarkCol, kStatusRow, white + bright, blue, text);

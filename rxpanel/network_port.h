@@ -7,6 +7,7 @@
 #include <string>
 
 #include "net/listen_option.h"
+#include "panel.h"
 
 namespace rxpanel {
 
@@ -14,21 +15,23 @@ namespace rxpanel {
 // any other argument or a bad value.
 std::optional<net::ListenAddress> listen_argument(const char* arg);
 
-// Opens the port; false (with the reason in *why) when it cannot.
-bool open_network_port(const net::ListenAddress& where, std::string* why);
-void close_network_port();
+// Opens the port, its mark drawn for the panel; false (with the reason in
+// *why) when it cannot.
+bool open_network_port(Panel& panel, const net::ListenAddress& where, std::string* why);
+// Closes the port; its mark is no longer drawn.
+void close_network_port(Panel& panel);
 
 // The mark " NET n " (n clients) beside the port name while the port is
 // open; redrawn when the count changed, or always with force (the help page
 // covered it).  The open port redraws it itself whenever a client comes or
 // goes, also while a dialog is open.
-void draw_network_mark(bool force = false);
+void draw_network_mark(Panel& panel, bool force = false);
 
 // The warning for standard error when the port is open beyond this
 // computer; "" for a loopback address.
 std::string network_warning(const net::ListenAddress& where);
 // Once, on the prompt row, while the open port is reachable from the
 // network: a note that it is open without a password.
-void show_network_warning();
+void show_network_warning(const Panel& panel);
 
 }  // namespace rxpanel

@@ -18,7 +18,6 @@
 
 #include "net/listener.h"
 #include "panel_layout.h"
-#include "startup.h"
 #include "term/cp437.h"
 #include "winlib/winlib.h"
 
@@ -32,21 +31,6 @@ constexpr const char* kLabel = "ON AIR: ";
 constexpr int kTextCol = kOnAirCol + 8;
 constexpr std::int32_t kLeastHalfWidthHz = 2500;
 
-struct OnAirState {
-    Schedule schedule;
-    bool loaded = false;
-    int bad_rows = 0;
-    std::function<UtcTime()> clock;
-    std::string shown;    // the row's text as drawn; "" blank or never drawn
-    bool drawn = false;   // the row has been drawn at least once
-    std::string station;  // the best match of the last record drawn
-};
-
-OnAirState& state() {
-    static OnAirState s;
-    return s;
-}
-
 UtcTime system_utc() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -54,13 +38,12 @@ UtcTime system_utc() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 
-UtcTime utc_now() { return state().clock ? state().clock() : system_utc(); }
+UtcTime utc_now(const OnAirState& s) { return s.clock ? s.clock() : system_utc(); }
 
-OnAirMatch match_for(const r8::StatusRecord& r) {
-    const OnAirState& s = state();
+OnAirMatch match_for(const OnAirState& s, const r8::StatusRecord& r) {
     const std::int32_t hz = record_hz(r);
     if (!s.loaded || hz == 0) return {};
-    return find_on_air(s.schedule, hz, listening_half_width_hz(r.bandwidth), utc_now());
+    return find_on_air(s.schedule, hz, listening_half_width_hz(r.bandwidth), utc_now(s));
 }
 
 // Minutes of the day (0-1440) as "hhmm".
@@ -116,15 +99,15 @@ bool read_file(const std::string& path, std::string* text, std::string* why) {
 
 }  // namespace
 
-std::string on_air_station() { return state().station; }
+std::string on_air_station(const Panel& panel) { return panel.on_air.station; }
 
-std::string on_air_info() {
-    std::string s = state().station;
+std::string on_air_info(const Panel& panel) {
+    std::string s = panel.on_air.station;
     for (char& c : s) c = term::cp437_to_ascii(static_cast<std::uint8_t>(c));
     return s;
 }
 
-bool load_schedule(const std::string& path, std::string* why) {
+bool load_schedule(Panel& panel, const std::string& path, std::string* why) {
     std::string text, reason;
     if (!read_file(path, &text, &reason)) {
         if (why) *why = "cannot read the schedule " + path + ": " + reason;
@@ -135,12 +118,12 @@ bool load_schedule(const std::string& path, std::string* why) {
         if (why) *why = path + " holds no schedule row (kHz;Time(UTC);Days;ITU;Station;...)";
         return false;
     }
-    use_schedule(std::move(s));
+    use_schedule(panel, std::move(s));
     return true;
 }
 
-void use_schedule(Schedule s) {
-    OnAirState& st = state();
+void use_schedule(Panel& panel, Schedule s) {
+    OnAirState& st = panel.on_air;
     st.bad_rows = s.bad_rows;
     st.loaded = !s.rows.empty();
     st.schedule = std::move(s);
@@ -148,21 +131,21 @@ void use_schedule(Schedule s) {
     st.shown.clear();
     st.drawn = false;
     // The control port's "\get_info" answers the station on the air.
-    net::set_info_source(st.loaded ? std::function<std::string()>(on_air_info) : nullptr);
+    net::set_info_source(st.loaded ? std::function<std::string()>([&panel] { return on_air_info(panel); }) : nullptr);
 }
 
-void drop_schedule() {
-    OnAirState& st = state();
+void drop_schedule(Panel& panel) {
+    OnAirState& st = panel.on_air;
     auto clock = std::move(st.clock);
     st = OnAirState{};
     st.clock = std::move(clock);
     net::set_info_source(nullptr);
 }
 
-int schedule_bad_rows() { return state().loaded ? state().bad_rows : 0; }
+int schedule_bad_rows(const Panel& panel) { return panel.on_air.loaded ? panel.on_air.bad_rows : 0; }
 
-void show_schedule_note() {
-    const int bad = schedule_bad_rows();
+void show_schedule_note(const Panel& panel) {
+    const int bad = schedule_bad_rows(panel);
     if (bad == 0) return;
     // Within the 19 columns the menus' prompt takes and gives back.
     char text[24];
@@ -170,7 +153,7 @@ void show_schedule_note() {
     prints(kPromptCol, kStatusRow, white + bright, blue, text);
 }
 
-void set_utc_clock(std::function<UtcTime()> clock) { state().clock = std::move(clock); }
+void set_utc_clock(Panel& panel, std::function<UtcTime()> clock) { panel.on_air.clock = std::move(clock); }
 
 std::int32_t listening_half_width_hz(r8::Bandwidth b) {
     using r8::Bandwidth;
@@ -207,15 +190,16 @@ std::string on_air_text(const OnAirMatch& m) {
     return text.substr(0, kOnAirTextWidth);
 }
 
-std::string station_on_air(const r8::StatusRecord& record) {
-    const OnAirMatch m = match_for(record);
+std::string station_on_air(const Panel& panel, const r8::StatusRecord& record) {
+    const OnAirMatch m = match_for(panel.on_air, record);
     return m.best ? m.best->station : std::string{};
 }
 
-void draw_on_air(const r8::StatusRecord& r) {
-    OnAirState& s = state();
+void draw_on_air(Panel& panel, const r8::StatusRecord& r) {
+    OnAirState& s = panel.on_air;
+    WINDOW* w2 = panel.w2;
     if (!s.loaded || w2 == nullptr) return;
-    const OnAirMatch m = match_for(r);
+    const OnAirMatch m = match_for(s, r);
     s.station = m.best ? m.best->station : std::string{};
     const std::string text = on_air_text(m);
     if (s.drawn && text == s.shown) return;
@@ -231,11 +215,11 @@ void draw_on_air(const r8::StatusRecord& r) {
     w_prints(w2, kTextCol, kOnAirRow, yellow, blue, padded.c_str());
 }
 
-std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, int width) {
+std::string on_air_memo(const Panel& panel, std::string_view typed, const r8::StatusRecord& record, int width) {
     const auto w = static_cast<std::size_t>(width);
     std::string memo(typed.substr(0, std::min(typed.size(), w)));
     const bool empty = memo.find_first_not_of(' ') == std::string::npos;
-    if (empty) memo = station_on_air(record).substr(0, w);
+    if (empty) memo = station_on_air(panel, record).substr(0, w);
     memo.resize(w, ' ');
     return memo;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "link/status_record.h"
+#include "panel.h"
 #include "schedule_lookup.h"
 #include "schedule_table.h"
 
@@ -23,30 +24,30 @@ inline constexpr int kOnAirTextWidth = 66;  // window columns 11-76 after "ON AI
 
 // The name of the best-matching station on the air for the last record drawn,
 // in the panel's code page; "" when none matches or no schedule is loaded.
-std::string on_air_station();
+std::string on_air_station(const Panel& panel);
 
 // The same name in plain ASCII, for the control port's "\get_info" (a
 // letter of the code page keeps its plain letter).
-std::string on_air_info();
+std::string on_air_info(const Panel& panel);
 
 // Reads the schedule file; false, with the reason in *why, when it cannot be
 // read or holds no schedule row.  Replaces a schedule loaded before.
-[[nodiscard]] bool load_schedule(const std::string& path, std::string* why);
+[[nodiscard]] bool load_schedule(Panel& panel, const std::string& path, std::string* why);
 // Takes a parsed schedule (the tests' way in); an empty one is no schedule.
 // With one, the control port's "\get_info" answers on_air_info().
-void use_schedule(Schedule s);
+void use_schedule(Panel& panel, Schedule s);
 // No schedule: the row is left alone, no station is on the air, and
 // "\get_info" answers an empty line.
-void drop_schedule();
+void drop_schedule(Panel& panel);
 // Rows of the file that could not be read.
-int schedule_bad_rows();
+int schedule_bad_rows(const Panel& panel);
 
 // The count of unread rows on the prompt row of the bottom frame line, at
 // start; nothing when every row was read.
-void show_schedule_note();
+void show_schedule_note(const Panel& panel);
 
 // The clock the lookup reads, UTC; an empty function is the system clock.
-void set_utc_clock(std::function<UtcTime()> clock);
+void set_utc_clock(Panel& panel, std::function<UtcTime()> clock);
 
 // Half the window a record's bandwidth listens to, at least 2.5 kHz.  With
 // no bandwidth shown (FM, or none decoded) the widest filter's, 3 kHz: wide
@@ -61,14 +62,15 @@ std::int32_t record_hz(const r8::StatusRecord& r);
 std::string on_air_text(const OnAirMatch& m);
 
 // The station on the air for a record now, whatever the panel shows.
-std::string station_on_air(const r8::StatusRecord& record);
+std::string station_on_air(const Panel& panel, const r8::StatusRecord& record);
 
-// Draws the row from a decoded record, and remembers the station.
-void draw_on_air(const r8::StatusRecord& r);
+// Draws the row from a decoded record in the panel window, and remembers
+// the station.
+void draw_on_air(Panel& panel, const r8::StatusRecord& r);
 
 // The memo a log line gets: the typed one when anything was typed, else the
 // station on the air for the record, cut to the memo's width.  Always
 // `width` characters, blank-filled.
-std::string on_air_memo(std::string_view typed, const r8::StatusRecord& record, int width);
+std::string on_air_memo(const Panel& panel, std::string_view typed, const r8::StatusRecord& record, int width);
 
 }  // namespace rxpanel

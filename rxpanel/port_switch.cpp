@@ -8,10 +8,10 @@ using namespace winlib;
 
 namespace rxpanel {
 
-void switch_port() {
-    r8::indx.com = static_cast<std::uint8_t>((r8::indx.com + 1) % r8::kPortCount);
-    open_chosen_port(r8::indx.com != 0);
-    NewParam();
+void switch_port(Panel& panel) {
+    panel.port = static_cast<std::uint8_t>((panel.port + 1) % r8::kPortCount);
+    open_chosen_port(panel, panel.port != 0);
+    NewParam(panel);
 }
 
 }  // namespace rxpanel

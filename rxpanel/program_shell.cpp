@@ -51,7 +51,7 @@ namespace rxpanel {
 
 namespace {
 
-using Handler = void (*)();
+using Handler = void (*)(Panel&);
 
 struct KeyBinding {
     int key;
@@ -65,40 +65,40 @@ constexpr std::array<KeyBinding, 12> kPlainKeys{{
 }};
 
 // ALT-D: memo, then the next record goes to the log.
-void log_entry() {
-    note();
+void log_entry(Panel& panel) {
+    note(panel);
     r8::rx_flush();
     r8::send(r8::cmd::kStatusRequest);
-    filepoll();
+    filepoll(panel);
     r8::rx_flush();
 }
 
 // ALT-L: the current setup into the channel typed; Esc sends nothing.
-void store_channel() {
-    if (mem_ch() >= 0)
-        r8::send(r8::cmd::store(static_cast<char>(memch[0] & 0xFF), static_cast<char>(memch[1] & 0xFF)));
+void store_channel(Panel& panel) {
+    if (mem_ch(panel) >= 0)
+        r8::send(r8::cmd::store(static_cast<char>(panel.memch[0] & 0xFF), static_cast<char>(panel.memch[1] & 0xFF)));
     r8::rx_flush();
 }
 
 // ALT-M.
-void memory_mode() {
-    memory();
+void memory_mode(Panel& panel) {
+    memory(panel);
     r8::rx_flush();
 }
 
 // F1: the help page takes the panel's straight-to-screen marks away; the
 // port name and power mark come back at once, the rest with the next record.
-void help() {
-    r8help();
-    NewParam();
-    w_printc(w2, kPowerCol, kPowerOnRow - kPanelTop, yellow, blue, kMark);
-    w_printc(w2, kPowerCol, kPowerOffRow - kPanelTop, white, blue, ' ');
+void help(Panel& panel) {
+    r8help(panel);
+    NewParam(panel);
+    w_printc(panel.w2, kPowerCol, kPowerOnRow - kPanelTop, yellow, blue, kMark);
+    w_printc(panel.w2, kPowerCol, kPowerOffRow - kPanelTop, white, blue, ' ');
     r8::send(r8::cmd::kStatusRequest);
-    poll_rad();
+    poll_rad(panel);
 }
 
-bool shutting_down = false;
-void alt_x() { shutting_down = true; }
+// ALT-X: the key loop ends after this key.
+void alt_x(Panel& panel) { panel.quitting = true; }
 
 // Extended keys, by their key words.
 const std::array<KeyBinding, 9>& extended_keys() {
@@ -129,50 +129,49 @@ void print_usage(std::FILE* to) { std::fprintf(to, "%s\n", kUsageLine); }
 
 }  // namespace
 
-bool key_command() {
+bool key_command(Panel& panel) {
     // With the control port open, records that other programs asked for
     // are drawn while the panel waits for its next key.
-    if (net::listening()) poll_rad();
+    if (net::listening()) poll_rad(panel);
     const std::uint16_t word = kbd::read_key();
     const Handler h = kbd::is_extended(word) ? find_extended(word >> 8) : find(kPlainKeys, std::toupper(word & 0xFF));
-    if (h) h();
-    if (shutting_down) {
-        shutting_down = false;
-        shutdown_panel();
+    if (h) h(panel);
+    if (panel.quitting) {
+        panel.quitting = false;
+        shutdown_panel(panel);
         return false;
     }
     return true;
 }
 
-void shutdown_panel() {
-    show_cursor();
-    hide_window(w1);
-    hide_window(w2);
+void shutdown_panel(Panel& panel) {
+    show_cursor(panel);
+    hide_window(panel.w1);
+    hide_window(panel.w2);
     restore_video();
-    Uninit();
+    Uninit(panel);
 }
 
-void Uninit() {
-    close_network_port();
-    r8::write_port_index(r8::indx.com);
+void Uninit(Panel& panel) {
+    close_network_port(panel);
+    r8::write_port_index(panel.port);
     ComClose();
     deinstall_int1c_(p_clock);
     r8final();
     normvideo();
     clrscr();
-    show_cursor();
+    show_cursor(panel);
 }
 
-int run_panel() {
-    start_panel();
-    show_schedule_note();
-    show_network_warning();
-    while (key_command()) {
-    }
+int run_panel(Panel& panel) {
+    start_panel(panel);
+    show_schedule_note(panel);
+    show_network_warning(panel);
+    while (key_command(panel)) {}
     return 0;
 }
 
-int rxpanel_main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     // An unknown display is refused before anything else is looked at.
     if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
@@ -206,9 +205,10 @@ int rxpanel_main(int argc, char** argv) {
         return 0;
     }
     const std::optional<net::ListenAddress>& listen = cl.options.listen;
+    Panel panel;
     if (!cl.options.schedule.empty()) {
         std::string why;
-        if (!load_schedule(cl.options.schedule, &why)) {
+        if (!load_schedule(panel, cl.options.schedule, &why)) {
             std::fprintf(stderr, "rxpanel: %s\n", why.c_str());
             return 2;
         }
@@ -225,7 +225,7 @@ int rxpanel_main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (listen) {
         std::string why;
-        if (!open_network_port(*listen, &why)) {
+        if (!open_network_port(panel, *listen, &why)) {
             std::fprintf(stderr, "rxpanel: cannot listen on %s\n", why.c_str());
             return 1;
         }
@@ -237,7 +237,7 @@ int rxpanel_main(int argc, char** argv) {
         std::fputs("rxpanel: cannot use this terminal\n", stderr);
         return 1;
     }
-    int rc = run_panel();
+    int rc = run_panel(panel);
     presenter::stop();
     return rc;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "entry_box.h"
+#include "panel.h"
 #include "pc/keyboard.h"
 #include "winlib/winlib.h"
 
@@ -57,25 +58,13 @@ constexpr int kFieldCol = 27;  // every answer starts here; prompts are shorter
 int field_error(FIELD*, int*) { return entry_error_box(); }
 
 // 37 x 3, as the memo box: the prompt and its default, then the field.
-// The box points at the prompt text while it asks.
-struct ScanBox {
-    EntryBox box{
-        .width = 37,
-        .prompt = "",
-        .field_col = kFieldCol,
-        .tmpl = "",
-        .case_use = 21,
-        .on_error = field_error,
-    };
-    std::string prompt;
-};
-ScanBox scan_box;
-
-// Asks one value until it is in range; nullopt when Esc left the prompt.
-std::optional<std::int64_t> ask(const Question& q, std::optional<std::int64_t> fallback) {
+// Asks one value in the panel's scan box until it is in range; nullopt
+// when Esc left the prompt.  The box points at the panel's scan prompt
+// while it asks.
+std::optional<std::int64_t> ask(Panel& panel, const Question& q, std::optional<std::int64_t> fallback) {
     const Unit& u = q.unit;
-    std::string& prompt = scan_box.prompt;
-    EntryBox& box = scan_box.box;
+    std::string& prompt = panel.scan_prompt;
+    EntryBox& box = panel.scan_box;
     prompt = q.label;
     if (fallback) prompt += " (" + answer_text(*fallback, u.decimals, u.keep_decimals, u.int_digits) + ")";
     prompt += ":";
@@ -106,10 +95,10 @@ std::uint32_t tunable(std::int64_t f) {
 }
 
 // Dwell and hold, the questions both scans end with.
-bool ask_timing(ScanPlan& plan) {
-    const auto dwell = ask(kDwell, kDefaultDwellMs);
+bool ask_timing(Panel& panel, ScanPlan& plan) {
+    const auto dwell = ask(panel, kDwell, kDefaultDwellMs);
     if (!dwell) return false;
-    const auto hold = ask(kHold, kDefaultHoldMs);
+    const auto hold = ask(panel, kHold, kDefaultHoldMs);
     if (!hold) return false;
     plan.dwell_ms = *dwell;
     plan.hold_ms = *hold;
@@ -117,6 +106,18 @@ bool ask_timing(ScanPlan& plan) {
 }
 
 }  // namespace
+
+// 37 x 3, as the memo box: the prompt and its default, then the field.
+EntryBox scan_entry_box() {
+    return EntryBox{
+        .width = 37,
+        .prompt = "",
+        .field_col = kFieldCol,
+        .tmpl = "",
+        .case_use = 21,
+        .on_error = field_error,
+    };
+}
 
 Answer read_answer(std::string_view typed, int decimals) {
     const auto first = typed.find_first_not_of(' ');
@@ -157,33 +158,33 @@ std::string answer_text(std::int64_t value, int decimals, bool keep_decimals, in
     return whole + "." + places;
 }
 
-bool ask_band_scan(std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan) {
+bool ask_band_scan(Panel& panel, std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan) {
     std::optional<std::int64_t> tuned;
     if (tuned_10hz) tuned = *tuned_10hz;
-    const auto lower = ask(kLower, tuned);
+    const auto lower = ask(panel, kLower, tuned);
     if (!lower) return false;
-    const auto upper = ask(kUpper, std::min<std::int64_t>(*lower + kDefaultBand10Hz, kScanMaxFreq10Hz));
+    const auto upper = ask(panel, kUpper, std::min<std::int64_t>(*lower + kDefaultBand10Hz, kScanMaxFreq10Hz));
     if (!upper) return false;
-    const auto step = ask(kStep, kDefaultStep10Hz);
+    const auto step = ask(panel, kStep, kDefaultStep10Hz);
     if (!step) return false;
     plan = ScanPlan{};
     plan.kind = ScanKind::kBand;
     plan.first = tunable(*lower);
     plan.last = tunable(*upper);
     plan.step_10hz = static_cast<std::uint32_t>(*step);
-    return ask_timing(plan);
+    return ask_timing(panel, plan);
 }
 
-bool ask_memory_scan(ScanPlan& plan) {
-    const auto first = ask(kFirstChannel, 0);
+bool ask_memory_scan(Panel& panel, ScanPlan& plan) {
+    const auto first = ask(panel, kFirstChannel, 0);
     if (!first) return false;
-    const auto last = ask(kLastChannel, kScanChannels - 1);
+    const auto last = ask(panel, kLastChannel, kScanChannels - 1);
     if (!last) return false;
     plan = ScanPlan{};
     plan.kind = ScanKind::kMemory;
     plan.first = static_cast<std::uint32_t>(*first);
     plan.last = static_cast<std::uint32_t>(*last);
-    return ask_timing(plan);
+    return ask_timing(panel, plan);
 }
 
 }  // namespace rxpanel

@@ -7,9 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "entry_box.h"
 #include "scan_plan.h"
 
 namespace rxpanel {
+
+struct Panel;
+
+// The scan box as it is first made (its prompt and template are set for
+// each question).
+EntryBox scan_entry_box();
 
 // A typed answer: digits, at most one point, blanks around them.
 enum class AnswerForm { kEmpty, kBad, kNumber };
@@ -29,8 +36,8 @@ std::string answer_text(std::int64_t value, int decimals, bool keep_decimals, in
 // into plan; tuned_10hz is the default lower edge (none when the panel has
 // no record yet).  False when Esc left a prompt (or the box cannot be made):
 // nothing is to be sent.
-[[nodiscard]] bool ask_band_scan(std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan);
+[[nodiscard]] bool ask_band_scan(Panel& panel, std::optional<std::uint32_t> tuned_10hz, ScanPlan& plan);
 // The memory scan's values: first channel, last channel, dwell, hold.
-[[nodiscard]] bool ask_memory_scan(ScanPlan& plan);
+[[nodiscard]] bool ask_memory_scan(Panel& panel, ScanPlan& plan);
 
 }  // namespace rxpanel

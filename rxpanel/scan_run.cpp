@@ -111,14 +111,14 @@ using Wanted = std::function<bool(const r8::TakenRecord&)>;
 // Draws every record that arrives until a key waits, a record `wanted`
 // accepts arrives (into *got), or the moment until_ms (-1: no end) or
 // `over` says so (both kTime).
-Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr,
+Waited wait_drawing(Panel& panel, std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr,
                     const std::function<bool()>& over = {}) {
     const WakeAt wake(until_ms);
     for (;;) {
         r8::TakenRecord rec;
         for (r8::LineTaken t; (t = r8::take_status_record(rec)) != r8::LineTaken::kNothing;) {
             if (t != r8::LineTaken::kRecord) continue;
-            getinfo(rec);
+            getinfo(panel, rec);
             if (wanted && wanted(rec)) {
                 *got = rec;
                 return Waited::kRecord;
@@ -127,7 +127,7 @@ Waited wait_drawing(std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenR
         if ((until_ms >= 0 && pump::now_ms() >= until_ms) || (over && over())) return Waited::kTime;
         if (kbd::peek_key_or_sleep() != 0) return Waited::kKey;  // sleeps in the pump until the next event
         CheckStatus();
-        draw_network_mark();
+        draw_network_mark(panel);
     }
 }
 
@@ -179,12 +179,12 @@ void log_hit(const r8::TakenRecord& hit, const std::string& station) {
 
 // Stays on a hit until a key or the hold time; nullopt when the scan goes
 // on.
-std::optional<ScanEnd> at_hit(const ScanPlan& plan, const r8::TakenRecord& hit) {
+std::optional<ScanEnd> at_hit(Panel& panel, const ScanPlan& plan, const r8::TakenRecord& hit) {
     // The station on the air for the hit, before later records are drawn.
-    const std::string station = on_air_station();
+    const std::string station = on_air_station(panel);
     const RowNotice notice(kHitCol, hit_text(hit.status), black, white);
     const std::int64_t until = plan.hold_ms > 0 ? after(plan.hold_ms) : -1;
-    if (wait_drawing(until) == Waited::kTime) return std::nullopt;
+    if (wait_drawing(panel, until) == Waited::kTime) return std::nullopt;
     const HitKey* k = find_hit_key(kbd::peek_key());
     if (k == nullptr) return ScanEnd::kKey;
     kbd::read_key();
@@ -198,7 +198,7 @@ std::optional<ScanEnd> at_hit(const ScanPlan& plan, const r8::TakenRecord& hit) 
 
 }  // namespace
 
-ScanEnd run_scan(const ScanPlan& plan) {
+ScanEnd run_scan(Panel& panel, const ScanPlan& plan) {
     const RowNotice sweeping(kPromptCol, plan.kind == ScanKind::kBand ? kBandText : kMemoryText, yellow, blue);
     const std::uint32_t steps = scan_steps(plan);
     for (std::uint32_t i = 0; i < steps; ++i) {
@@ -206,9 +206,9 @@ ScanEnd run_scan(const ScanPlan& plan) {
         r8::send(scan_command(plan, target));
         // The dwell counts from when the receiver has the whole command (a
         // line that takes nothing for so long gets no answer either).
-        if (wait_drawing(after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
+        if (wait_drawing(panel, after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
             return key_ends_sweep();
-        if (wait_drawing(after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
+        if (wait_drawing(panel, after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
 
         // The answer is a record taken after the request that shows this
         // step: records the control port asked for may come between.
@@ -221,7 +221,7 @@ ScanEnd run_scan(const ScanPlan& plan) {
         for (int ask = 1;; ++ask) {
             r8::send(r8::cmd::kStatusRequest);
             const std::int64_t until = ask < kAsks ? std::min(give_up, after(kAskAgainMs)) : give_up;
-            const Waited w = wait_drawing(until, shows_this_step, &answer);
+            const Waited w = wait_drawing(panel, until, shows_this_step, &answer);
             if (w == Waited::kKey) return key_ends_sweep();
             if (w == Waited::kRecord) break;
             if (pump::now_ms() >= give_up) {
@@ -229,28 +229,28 @@ ScanEnd run_scan(const ScanPlan& plan) {
                 return ScanEnd::kSilent;
             }
             r8::send(scan_command(plan, target));
-            if (wait_drawing(after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
+            if (wait_drawing(panel, after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
         }
         if (!signal_heard(answer.status)) continue;
-        if (const auto end = at_hit(plan, answer)) return *end;
+        if (const auto end = at_hit(panel, plan, answer)) return *end;
     }
     return ScanEnd::kDone;
 }
 
-void band_scan() {
+void band_scan(Panel& panel) {
     std::optional<std::uint32_t> tuned;
-    if (last_record().seq > 0) tuned = r8::record_freq_10hz(last_record().status);
+    if (panel.last.seq > 0) tuned = r8::record_freq_10hz(panel.last.status);
     ScanPlan plan;
-    if (!ask_band_scan(tuned, plan)) return;
-    (void)run_scan(plan);
-    poll_rad();
+    if (!ask_band_scan(panel, tuned, plan)) return;
+    (void)run_scan(panel, plan);
+    poll_rad(panel);
 }
 
-void memory_scan() {
+void memory_scan(Panel& panel) {
     ScanPlan plan;
-    if (!ask_memory_scan(plan)) return;
-    (void)run_scan(plan);
-    poll_rad();
+    if (!ask_memory_scan(panel, plan)) return;
+    (void)run_scan(panel, plan);
+    poll_rad(panel);
 }
 
 }  // namespace rxpanel

@@ -3,14 +3,15 @@
 // the scan stops where the receiver hears a signal.
 #pragma once
 
+#include "panel.h"
 #include "scan_plan.h"
 
 namespace rxpanel {
 
 // F2: asks the band, the step, the dwell and the hold, then scans.
-void band_scan();
+void band_scan(Panel& panel);
 // F3: asks the channels, the dwell and the hold, then scans.
-void memory_scan();
+void memory_scan(Panel& panel);
 
 enum class ScanEnd {
     kDone,     // every step taken
@@ -19,6 +20,6 @@ enum class ScanEnd {
     kSilent,   // the receiver stopped answering
 };
 // Scans as the plan says; the receiver stays where the scan ended.
-ScanEnd run_scan(const ScanPlan& plan);
+ScanEnd run_scan(Panel& panel, const ScanPlan& plan);
 
 }  // namespace rxpanel

@@ -71,7 +71,8 @@ constexpr const char* kPrompt = " Press ESC to exit ";
 const std::string kPromptCover(19, static_cast<char>(kRule));
 
 // The library's records of one menu (popup, colours, border, keys, exit
-// keys, item texts, hot characters, window), filled from the table.
+// keys, item texts, hot characters, window), filled from the table for each
+// opening; the popup points into them while it is open.
 struct MenuRecords {
     POPUP popstruct{};
     COLORS pc{};
@@ -85,11 +86,8 @@ struct MenuRecords {
     WINDOW* w = nullptr;
 };
 
-std::array<MenuRecords, kMenus> records;
-
-MenuRecords& records_of(int index) {
+void fill_records(MenuRecords& m, int index) {
     const MenuDef& d = kMenuTable[index];
-    MenuRecords& m = records[index];
     m.pc = COLORS{7, 0, 14, 0, 7, 14, 7};
     m.pb = BORDER{14, 1, 's', 's'};
     m.exits = {kbd::kEsc, 0};
@@ -125,7 +123,6 @@ MenuRecords& records_of(int index) {
     m.popstruct.bch = ' ';
     m.popstruct.text = m.pop.data();
     m.popstruct.hchar = m.hchars.data();
-    return m;
 }
 
 // A popup that cannot be made is not shown or read from: the menu does
@@ -160,17 +157,18 @@ void apply(const MenuDef& d, const r8::SettingValue& item) {
     if (blanks(d, item)) reset_scrn();
 }
 
-void send_item(const MenuDef& d, const r8::SettingValue& item) {
+void send_item(Panel& panel, const MenuDef& d, const r8::SettingValue& item) {
     r8::send(r8::cmd::setting(item));
     if (d.status_request && !blanks(d, item)) {
         r8::send(r8::cmd::kStatusRequest);
-        poll_rad();
+        poll_rad(panel);
     }
 }
 
-void run_menu(int index) {
+void run_menu(Panel& panel, int index) {
     const MenuDef& d = kMenuTable[index];
-    MenuRecords& m = records_of(index);
+    MenuRecords m;
+    fill_records(m, index);
     if (!open_menu(m)) return;
 
     if (!d.idle_pass_through) {
@@ -188,7 +186,7 @@ void run_menu(int index) {
         int sel = get_selection(m.w);
         if (sel < 0) {
             close_menu(m);
-            if (d.one_pick) show_cursor();
+            if (d.one_pick) show_cursor(panel);
             return;
         }
         if (sel >= m.count) {  // no such item: nothing to send
@@ -200,36 +198,36 @@ void run_menu(int index) {
         apply(d, item);
         if (d.one_pick) {
             close_menu(m);
-            send_item(d, item);
+            send_item(panel, d, item);
             return;
         }
-        send_item(d, item);
+        send_item(panel, d, item);
     }
 }
 
-void run_menu(Menu menu) {
+void run_menu(Panel& panel, Menu menu) {
     for (int i = 0; i < kMenus; ++i)
-        if (kMenuTable[i].menu == menu) return run_menu(i);
+        if (kMenuTable[i].menu == menu) return run_menu(panel, i);
 }
 
 }  // namespace
 
-void power() { run_menu(Menu::kPower); }
-void bandwidth() { run_menu(Menu::kBandwidth); }
-void modemenu() { run_menu(Menu::kMode); }
-void agcmenu() { run_menu(Menu::kAgc); }
-void gainmenu() { run_menu(Menu::kGain); }
-void blankermenu() { run_menu(Menu::kBlanker); }
-void vfomenu() { run_menu(Menu::kVfo); }
-void antmenu() { run_menu(Menu::kAntenna); }
-void notchmenu() { run_menu(Menu::kNotch); }
-void synchromenu() { run_menu(Menu::kSynchro); }
+void power(Panel& panel) { run_menu(panel, Menu::kPower); }
+void bandwidth(Panel& panel) { run_menu(panel, Menu::kBandwidth); }
+void modemenu(Panel& panel) { run_menu(panel, Menu::kMode); }
+void agcmenu(Panel& panel) { run_menu(panel, Menu::kAgc); }
+void gainmenu(Panel& panel) { run_menu(panel, Menu::kGain); }
+void blankermenu(Panel& panel) { run_menu(panel, Menu::kBlanker); }
+void vfomenu(Panel& panel) { run_menu(panel, Menu::kVfo); }
+void antmenu(Panel& panel) { run_menu(panel, Menu::kAntenna); }
+void notchmenu(Panel& panel) { run_menu(panel, Menu::kNotch); }
+void synchromenu(Panel& panel) { run_menu(panel, Menu::kSynchro); }
 
-void step() {
+void step(Panel& panel) {
     key_pass_through();
     CheckStatus();
     r8::send(r8::cmd::kStep);
-    poll_rad();
+    poll_rad(panel);
 }
 
 }  // namespace rxpanel

@@ -21,14 +21,7 @@ using namespace winlib;
 
 namespace rxpanel {
 
-WINDOW* w1 = nullptr;
-WINDOW* w2 = nullptr;
-BORDER b1, b2;
-COLORS c1, c2;
-
 namespace {
-
-int startup_cursor_shape = 0;  // as the program found it
 
 constexpr int kDouble = 'd';  // border selectors
 constexpr int kSingle = 's';
@@ -76,14 +69,14 @@ constexpr std::array<HotKey, 12> kHotKeys{{
     {54, 13, 'B'}, {3, 17, 'V'}, {19, 17, 'A'}, {35, 17, 'S'}, {36, 19, 'Y'}, {54, 17, 'N'},
 }};
 
-void paint_title() {
+void paint_title(WINDOW* w1) {
     dosdate_t today;
     get_date(&today);
     w_prints(w1, -1, 1, yellow, blue, "--------KORVANE--------");
     w_printsf(w1, 68, 1, yellow, blue, "%d-%d-%d", today.month, today.day, today.year);
 }
 
-void paint_panel() {
+void paint_panel(WINDOW* w2) {
     for (const PanelText& t : kPanelTexts)
         w_prints(w2, t.col, t.row, t.ink == Ink::kRule ? lwhite : white, blue, t.text.c_str());
     for (const HotKey& k : kHotKeys) w_printc(w2, k.col, k.row, yellow, blue, k.letter);
@@ -91,63 +84,64 @@ void paint_panel() {
 
 }  // namespace
 
-void start_panel() {
+void start_panel(Panel& panel) {
     init_video();
     if (cga.active) SNOW = 1;
-    startup_cursor_shape = get_cursor_size();
+    panel.startup_cursor_shape = get_cursor_size();
     curs(0);
     preserve_screen(80, 25);
     cls(white, black);
 
-    create_window(&w1, 79, 3);
-    create_window(&w2, 79, 22);
-    border_window(w1, &b1, kDouble, kDouble, bright + white, blue);
-    border_window(w2, &b2, kSingle, kSingle, bright + white, blue);
-    clear_window(w1, &c1, yellow, blue, ' ');
-    clear_window(w2, &c2, white, blue, ' ');
-    paint_title();
-    paint_panel();
-    display_window(w1, 0, 0, 1);
-    display_window(w2, 0, kPanelTop, 2);
+    create_window(&panel.w1, 79, 3);
+    create_window(&panel.w2, 79, 22);
+    border_window(panel.w1, &panel.b1, kDouble, kDouble, bright + white, blue);
+    border_window(panel.w2, &panel.b2, kSingle, kSingle, bright + white, blue);
+    clear_window(panel.w1, &panel.c1, yellow, blue, ' ');
+    clear_window(panel.w2, &panel.c2, white, blue, ' ');
+    paint_title(panel.w1);
+    paint_panel(panel.w2);
+    display_window(panel.w1, 0, 0, 1);
+    display_window(panel.w2, 0, kPanelTop, 2);
 
     my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue);
-    install_int1c_(w1, &p_clock, 1, 1, yellow, blue, isr_clock_);
+    install_int1c_(panel.w1, &p_clock, 1, 1, yellow, blue, isr_clock_);
     isr_clock_();  // the time at once, not a tick later: the first screen is whole
 
-    Init();
+    Init(panel);
     CheckStatus();
     presenter::flush();  // the whole first frame now, not after the flush delay
 }
 
-void show_cursor() {
+void show_cursor(const Panel& panel) {
     curs(1);
     const int shape = get_cursor_size();
-    if ((shape >> 8) >= 0x20 && startup_cursor_shape != 0 && (startup_cursor_shape >> 8) < 0x20)
-        set_absolute_cursor_size(startup_cursor_shape >> 8, startup_cursor_shape & 0xFF, 0);
+    const int found = panel.startup_cursor_shape;
+    if ((shape >> 8) >= 0x20 && found != 0 && (found >> 8) < 0x20)
+        set_absolute_cursor_size(found >> 8, found & 0xFF, 0);
 }
 
 // The port kept in r8init.in1 is opened once (opening COM1 first and then
 // that one again would set the line up twice for nothing).
-void Init() {
-    r8::indx.com = r8::read_port_index();
-    NewParam();
-    open_chosen_port(true);
+void Init(Panel& panel) {
+    panel.port = r8::read_port_index();
+    NewParam(panel);
+    open_chosen_port(panel, true);
 }
 
-void open_chosen_port(bool handshake) {
-    if (r8::open_port(r8::indx.com, handshake) != 0) {
+void open_chosen_port(const Panel& panel, bool handshake) {
+    if (r8::open_port(panel.port, handshake) != 0) {
         // Simply not used: every command to it does nothing, the port name
         // shows which was chosen, and ALT-C goes on to the next.
     }
 }
 
-void NewParam() {
+void NewParam(Panel& panel) {
     char name[16];
-    std::snprintf(name, sizeof name, "%4s", r8::msg.com[r8::indx.com]);
+    std::snprintf(name, sizeof name, "%4s", r8::msg.com[panel.port]);
     put_text_at(kPortNameCol, kStatusRow, kFrameAttribute, name);
-    draw_network_mark(true);
+    draw_network_mark(panel, true);
 }
 
-void Reinit() { open_chosen_port(true); }
+void Reinit(const Panel& panel) { open_chosen_port(panel, true); }
 
 }  // namespace rxpanel

@@ -1,29 +1,23 @@
 // Start-up: the title and panel windows, the frame, the clock and the port.
 #pragma once
 
-#include "winlib/winlib.h"
+#include "panel.h"
 
 namespace rxpanel {
 
-extern winlib::WINDOW* w1;      // title window, 79 x 3 at (0, 0), priority 1
-extern winlib::WINDOW* w2;      // panel window, 79 x 22 at (0, 3), priority 2
-extern winlib::BORDER b1, b2;
-extern winlib::COLORS c1, c2;
-// The clock in w1 is the library's p_clock (winlib::p_clock), installed by
-// install_int1c_(w1, &p_clock, ...).
-
-// Paints the panel, starts the clock, opens the port of r8init.in1.
-void start_panel();
+// Paints the panel (its windows w1 and w2 in the panel object), starts the
+// clock in w1 (the library's p_clock), opens the port of r8init.in1.
+void start_panel(Panel& panel);
 
 // curs(1), and when that leaves the cursor hidden (curs(0) after an
 // init_video on a hidden cursor saves the hidden shape), the shape the
 // cursor had when the program started.
-void show_cursor();
+void show_cursor(const Panel& panel);
 
-void Init();      // reads r8init.in1, shows the stored port's name and opens it
-void NewParam();  // the port name on the status line
-void Reinit();    // opens the port of indx.com with flow control
-// Opens the port of indx.com; one that cannot be opened is not used.
-void open_chosen_port(bool handshake);
+void Init(Panel& panel);          // reads r8init.in1 into the panel's port, shows its name and opens it
+void NewParam(Panel& panel);      // writes the port's name on the status line
+void Reinit(const Panel& panel);  // opens the panel's port again, with flow control
+// Opens the panel's port; one that cannot be opened is not used.
+void open_chosen_port(const Panel& panel, bool handshake);
 
 }  // namespace rxpanel

@@ -27,13 +27,12 @@
 #include "link/receive_queue.h"
 #include "link/status_record.h"
 #include "on_air.h"
+#include "panel.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
 
 namespace rxpanel {
-
-char notes[29];
 
 namespace {
 
@@ -70,17 +69,6 @@ int memo_deletion(FIELD* f, int* key) {
     return 1;
 }
 
-EntryBox memo_box{
-    .width = 37,
-    .prompt = "Memo: ",
-    .field_col = 7,
-    .tmpl = kMemoTemplate,
-    .case_use = 3,
-    .on_error = u_err_note,
-    .user_keys = kDeletionKeys,
-    .on_key = memo_deletion,
-};
-
 // Messages shown on the status line when an entry could not be logged.
 constexpr const char* kOpenFailedText = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";
 constexpr const char* kWriteFailedText = " WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ";
@@ -109,11 +97,26 @@ void report_log_failure(const char* text) {
 
 }  // namespace
 
+EntryBox memo_entry_box() {
+    return EntryBox{
+        .width = 37,
+        .prompt = "Memo: ",
+        .field_col = 7,
+        .tmpl = kMemoTemplate,
+        .case_use = 3,
+        .on_error = u_err_note,
+        .user_keys = kDeletionKeys,
+        .on_key = memo_deletion,
+    };
+}
+
 // The memo field's error routine: the error box, whatever the key.
 int u_err_note(FIELD*, int*) { return entry_error_box(); }
 
 // ALT-D, first part: the memo into notes and onto the panel.
-int note() {
+int note(Panel& panel) {
+    EntryBox& memo_box = panel.memo_box;
+    char* notes = panel.notes;
     char typed[kMemoLength + 4] = {};
     const bool edited = edit_entry_box(memo_box, typed);
     // A position not typed holds a blank, so the memo is always 26 characters.
@@ -132,7 +135,7 @@ int note() {
 //
 // The waits peek with kbd::peek_key_or_sleep, which lets the pump sleep until the next
 // event (serial bytes, a key, a tick), so they do not spin.
-char filepoll() {
+char filepoll(Panel& panel) {
     const std::int64_t asked = pump::now_ms();
     bool got_record = false;
     for (;;) {
@@ -146,7 +149,7 @@ char filepoll() {
         }
         if (got == r8::LineTaken::kRecord) {
             got_record = true;
-            getfileinfo(rec.status);
+            getfileinfo(panel, rec.status);
             // Wait for the receiver's next character (the record's line end):
             // it ends the wait and is dropped.  Keys typed meanwhile go to the
             // receiver.  A second without a character also ends it.
@@ -194,14 +197,14 @@ LogResult append_qsl_line(const char* path, std::string_view line) {
 }
 
 // One record into QSL.LOG with the system's date and time and the memo.
-void getfileinfo(const r8::StatusRecord& record) {
+void getfileinfo(const Panel& panel, const r8::StatusRecord& record) {
     dosdate_t d{};
     dostime_t t{};
     get_date(&d);
     get_time(&t);
     const LogStamp when{d.year, d.month, d.day, t.hour, t.minute, t.second};
     // An empty memo takes the name of the station on the air.
-    const std::string memo = on_air_memo(notes, record, kMemoLength);
+    const std::string memo = on_air_memo(panel, panel.notes, record, kMemoLength);
     switch (append_qsl_line(kQslLog, qsl_line(record, when, memo.c_str()))) {
         case LogResult::kWritten: break;
         case LogResult::kOpenFailed: report_log_failure(kOpenFailedText); break;

@@ -4,20 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "entry_box.h"
 #include "link/log_line.h"
 #include "winlib/winlib.h"
 
 namespace rxpanel {
 
-extern char notes[29];     // the memo: 26 characters and a NUL
+struct Panel;
+
 inline constexpr const char* kQslLog = "QSL.LOG";
 
-int note();              // the memo; returns hide_window's result
-char filepoll();         // logs the records that arrive until a key
+// The memo box as it is first made.
+EntryBox memo_entry_box();
+int note(Panel& panel);       // the memo into the panel's notes and onto the panel; returns hide_window's result
+char filepoll(Panel& panel);  // writes the log line of every record that arrives until a key
 // The memo field's error routine.
 int u_err_note(winlib::FIELD* f, int* key);
 
-void getfileinfo(const r8::StatusRecord& record);
+// Writes the station-log line of a record, with the panel's memo, to QSL.LOG.
+void getfileinfo(const Panel& panel, const r8::StatusRecord& record);
 using LogStamp = r8::LogStamp;
 // The QSL.LOG line of a record (80 characters, without the line end).
 std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const char* memo);

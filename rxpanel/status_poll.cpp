@@ -19,8 +19,6 @@ using namespace winlib;
 namespace rxpanel {
 
 namespace {
-r8::TakenRecord last;
-
 constexpr int kFrequencyCol = 56, kFrequencyRow = 5;
 constexpr int kChannelCol = 61, kChannelRow = 6;
 constexpr int kMemoCol = 12, kMemoRow = 12;
@@ -45,22 +43,18 @@ void draw(SlotGroup group, E value) {
 // pump sleep until the next event (a record's bytes, a key, a tick): records
 // that arrive together are drawn together, and a backlog of noise does not
 // hold the good records behind it for a wake-up each.
-void poll_rad() {
+void poll_rad(Panel& panel) {
     while (kbd::peek_key_or_sleep() == 0) {
         r8::TakenRecord rec;
         for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;)
-            if (got == r8::LineTaken::kRecord) getinfo(rec);
+            if (got == r8::LineTaken::kRecord) getinfo(panel, rec);
         CheckStatus();
-        draw_network_mark();
+        draw_network_mark(panel);
     }
 }
 
-const r8::TakenRecord& last_record() { return last; }
-
-void forget_last_record() { last = r8::TakenRecord{}; }
-
-void getinfo(const r8::TakenRecord& record) {
-    last = record;
+void getinfo(Panel& panel, const r8::TakenRecord& record) {
+    panel.last = record;
     const r8::StatusRecord& r = record.status;
     reset_scrn();
 
@@ -86,7 +80,7 @@ void getinfo(const r8::TakenRecord& record) {
     draw(slots::kBandwidth, r.bandwidth);
     draw(slots::kVfo, r.vfo);
     draw(slots::kSynchro, r.synchro);
-    draw_on_air(r);
+    draw_on_air(panel, r);
 }
 
 void reset_scrn() {

@@ -3,17 +3,16 @@
 
 #include "link/record_reader.h"
 #include "link/status_record.h"
+#include "panel.h"
 
 namespace rxpanel {
 
-// Draws every record that arrives until a key waits; leaves the key.
-void poll_rad();
-// Draws the panel from one record (decoded once, when it was taken), and
-// keeps it as the last record drawn.
-void getinfo(const r8::TakenRecord& record);
-// The last record drawn (seq 0 and a blank text before the first).
-const r8::TakenRecord& last_record();
-void forget_last_record();
+// Draws every record that arrives on the panel until a key waits; leaves
+// the key.
+void poll_rad(Panel& panel);
+// Draws a record (decoded once, when it was taken) on the panel, and keeps
+// it as the panel's last record.
+void getinfo(Panel& panel, const r8::TakenRecord& record);
 // Blanks the frequency value and every indicator but the power slots.
 void reset_scrn();
 

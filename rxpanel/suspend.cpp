@@ -30,28 +30,28 @@ constexpr std::uint8_t kMessageAttribute = 0x1E;  // yellow on blue
 void restore_border() { put_text_at(kMessageCol, kStatusRow, kFrameAttribute, kBorderLine); }
 }  // namespace
 
-void re_open() {
+void re_open(Panel& panel) {
     // Only the space bar resumes: an extended key's scan code is part of
     // that key (ALT-D's scan code 32 is not the space bar).
     for (;;) {
         const std::uint16_t word = kbd::read_key();
         if (!kbd::is_extended(word) && (word & 0xFF) == ' ') break;
     }
-    Reinit();
+    Reinit(panel);
     CheckStatus();
     r8::rx_flush();
     ComFlushTx();
     std::fflush(nullptr);
     restore_border();
     r8::send(r8::cmd::kStatusRequest);
-    poll_rad();
+    poll_rad(panel);
 }
 
-void suspend_link() {
+void suspend_link(Panel& panel) {
     put_text_at(kMessageCol, kStatusRow, kMessageAttribute, " PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
     ComClose();
-    re_open();
-    NewParam();
+    re_open(panel);
+    NewParam(panel);
     restore_border();
 }
 

@@ -171,9 +171,8 @@ void PanelTest::SetUp() {
     SNOW = 0;  // start-up sets it on a CGA only
     BIOS = 0;
     kbd::clear_keys();
-    r8::indx.com = 0;
     r8::rx_flush();
-    forget_last_record();
+    panel_ = std::make_unique<Panel>();
 
     for (int i = 0; i < 3; ++i) {
         spares_.push_back(std::make_unique<SparePort>());
@@ -185,8 +184,9 @@ void PanelTest::SetUp() {
 void PanelTest::TearDown() {
     ComClose();
     driver_.reset();
-    if (w1) free_window_memory(&w1);
-    if (w2) free_window_memory(&w2);
+    if (panel_->w1) free_window_memory(&panel_->w1);
+    if (panel_->w2) free_window_memory(&panel_->w2);
+    panel_.reset();
     if (com1_probe_ >= 0) close(com1_probe_);
     com1_probe_ = -1;
     sim_.reset();
@@ -218,7 +218,7 @@ Driver& PanelTest::drive() {
 
 int PanelTest::run() {
     drive();
-    int rc = run_panel();
+    int rc = run_panel(panel());
     EXPECT_FALSE(driver_->ran_off_script()) << "the program still waited after the last step";
     EXPECT_EQ(driver_->steps_left(), 0u) << "the program ended before the script did";
     return rc;

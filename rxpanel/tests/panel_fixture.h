@@ -102,6 +102,10 @@ class PanelTest : public ::testing::Test {
     void write_config(const std::string& bytes);
     std::string read_config();
 
+    // The program's state, new for each test.
+    Panel& panel() { return *panel_; }
+
+    std::unique_ptr<Panel> panel_;
     std::unique_ptr<r8sim::PtySim> sim_;
     std::unique_ptr<Driver> driver_;
     Driver& drive();

@@ -293,8 +293,8 @@ TEST_F(ChannelStore, ZeroSevenEnterStoresTheSetup) {
     drive().key(kbd::kEnter);
     drive().then([&] {
         EXPECT_EQ(take_received(), "PR\r07\r");
-        EXPECT_EQ(memch[0], 48);
-        EXPECT_EQ(memch[1], 55);
+        EXPECT_EQ(panel().memch[0], 48);
+        EXPECT_EQ(panel().memch[1], 55);
         EXPECT_EQ(sim_->receiver().channel(7), setup);
         EXPECT_EQ(text(3, 5, 16), std::string(16, ' '));
     });
@@ -309,8 +309,8 @@ TEST_F(ChannelStore, ThreeEnterSendsABlankForTheSecondDigit) {
     drive().key(kbd::kEnter);
     drive().then([&] {
         EXPECT_EQ(take_received(), "PR\r3 \r");
-        EXPECT_EQ(memch[0], 51);
-        EXPECT_EQ(memch[1], 32);
+        EXPECT_EQ(panel().memch[0], 51);
+        EXPECT_EQ(panel().memch[1], 32);
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -331,8 +331,8 @@ TEST_F(ChannelStore, EscAbandonsTheEntryAndSendsNothing) {
         drive().key(kbd::kEsc);
         drive().then([&, typed] {
             EXPECT_EQ(take_received(), "") << "typed: " << typed;
-            EXPECT_EQ(memch[0], '0') << typed;
-            EXPECT_EQ(memch[1], '7') << typed;
+            EXPECT_EQ(panel().memch[0], '0') << typed;
+            EXPECT_EQ(panel().memch[1], '7') << typed;
             // The box is gone and the panel is back.
             EXPECT_EQ(text(3, 5, 16), std::string(16, ' ')) << typed;
         });

@@ -156,7 +156,7 @@ TEST_F(Repeated, EveryDialogOpensFiveHundredTimes) {
                }});
     pacer.add({.quiet_line = true, .action = [&] { EXPECT_EQ(text(56, 5, 10), " 7.123.45 "); }});
     pacer.add({{kbd::alt('X'), kEnter}, ""});
-    EXPECT_EQ(run_panel(), 0);
+    EXPECT_EQ(run_panel(panel()), 0);
     EXPECT_EQ(pacer.left(), 0u);
 }
 

@@ -108,7 +108,7 @@ TEST_F(LogEntry, MemoryChannelCwRecordGivesTheWholeLine) {
         EXPECT_EQ(take_received(), "RA\r");
         // The memo stands on the panel after its label.
         EXPECT_EQ(text(12, 12, 26), "Test" + std::string(22, ' '));
-        EXPECT_EQ(std::string(notes), "Test" + std::string(22, ' '));
+        EXPECT_EQ(std::string(panel().notes), "Test" + std::string(22, ' '));
     });
     finish();
     EXPECT_EQ(run(), 0);

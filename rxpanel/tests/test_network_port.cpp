@@ -47,7 +47,7 @@ TEST(ListenArgument, AddressAndPortOrNothing) {
 
 TEST_F(PanelTest, AClientTunesTheReceiverAndThePanelShowsIt) {
     std::string why;
-    ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
+    ASSERT_TRUE(open_network_port(panel(), {"127.0.0.1", 0}, &why)) << why;
     const int port = net::listener_port();
     std::unique_ptr<PortClient> client;
     drive().then([&] {
@@ -80,7 +80,7 @@ class NetPanelTest : public PanelTest {
     // Opens the port on a free port of `address`; the port's number.
     int listen_on(const char* address = "127.0.0.1") {
         std::string why;
-        EXPECT_TRUE(open_network_port({address, 0}, &why)) << why;
+        EXPECT_TRUE(open_network_port(panel(), {address, 0}, &why)) << why;
         return net::listener_port();
     }
     // With the dialog whose text `prompt` stands at (40, 24) open: `line`

@@ -95,7 +95,7 @@ TEST_F(PollTest, MarkerNeitherStarNorBlankIsNoRecord) {
         EXPECT_EQ(text(61, 6, 2), "12");
         EXPECT_EQ(attr(61, 6), kMarkAttr);
         EXPECT_EQ(text(56, 5, 10), "15.005.00 ");
-        getinfo(taken(record('?', "99", "00000", "01.00000")));
+        getinfo(panel(), taken(record('?', "99", "00000", "01.00000")));
         EXPECT_EQ(text(61, 6, 2), "12");
         EXPECT_EQ(text(56, 5, 10), "01.000.00 ");
     });
@@ -288,15 +288,15 @@ TEST_F(PanelTest, KeyWaitingWhenThePollStartsReturnsAtOnce) {
     ASSERT_EQ(r8::rx_waiting(), rec.size());
 
     EXPECT_TRUE(kbd::push_key(kbd::kEsc));
-    poll_rad();
+    poll_rad(panel());
     EXPECT_TRUE(kbd::key_waiting());
     EXPECT_EQ(r8::rx_waiting(), rec.size());
-    EXPECT_EQ(last_record().seq, 0u);
+    EXPECT_EQ(panel().last.seq, 0u);
 
     kbd::clear_keys();
     kbd::script_key_after(200, kbd::kEsc);
-    poll_rad();
-    EXPECT_EQ(std::string(last_record().text), rec.substr(0, 23));
+    poll_rad(panel());
+    EXPECT_EQ(std::string(panel().last.text), rec.substr(0, 23));
     EXPECT_EQ(r8::rx_waiting(), 0u);
     ComClose();
 }

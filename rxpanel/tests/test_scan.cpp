@@ -510,8 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LogPlace>& p) { return std::string(p.param.name); });
 
 TEST_F(AtAHit, TheMemoIsTheStationOnTheAir) {
-    set_utc_clock([] { return UtcTime{2026, 12, 21, 9, 0}; });
-    use_schedule(parse_schedule(
+    set_utc_clock(panel(), [] { return UtcTime{2026, 12, 21, 9, 0}; });
+    use_schedule(panel(), parse_schedule(
         "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;Stop:60;\r\n"
         "5950;0800-1100;;TWN;R Taiwan Intl;E;Eu;;1;;\r\n"
         "6000;0800-1000;;ESP;R Exterior de Espa\xF1" "a Servicio Internacional;S;Eu;;1;;\r\n"));
@@ -519,10 +519,6 @@ TEST_F(AtAHit, TheMemoIsTheStationOnTheAir) {
     drive().key(kbd::kEnter);
     drive().then([&] { EXPECT_TRUE(shows_hit("6.00000")); });
     drive().key(kbd::kEnter);
-    drive().then([&] {
-        drop_schedule();
-        set_utc_clock({});
-    });
     drive().key(kbd::kEsc);
     drive().quit();
     EXPECT_EQ(run(), 0);
@@ -701,7 +697,7 @@ TEST_F(Scan, ASilentReceiverEndsTheScanAfterTwoSeconds) {
 
 TEST_F(Scan, TheControlPortIsServedDuringTheScan) {
     std::string why;
-    ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
+    ASSERT_TRUE(open_network_port(panel(), {"127.0.0.1", 0}, &why)) << why;
     const int port = net::listener_port();
     std::unique_ptr<PortClient> client;
     keep_row();

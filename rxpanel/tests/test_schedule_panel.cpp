@@ -46,15 +46,9 @@ class OnAirPanel : public PanelTest {
   protected:
     void SetUp() override {
         PanelTest::SetUp();
-        drop_schedule();
-        set_utc_clock([] { return kMonday9; });
+        set_utc_clock(panel(), [] { return kMonday9; });
     }
-    void TearDown() override {
-        drop_schedule();
-        set_utc_clock({});
-        PanelTest::TearDown();
-    }
-    static void load() { use_schedule(parse_schedule(kScheduleText)); }
+    void load() { use_schedule(panel(), parse_schedule(kScheduleText)); }
 
     // Tunes the simulated receiver and has the panel draw its record: S
     // starts a poll and the record is sent while it runs.
@@ -91,7 +85,7 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
         // No schedule: the row stays as the panel painted it, blank.
         EXPECT_EQ(row_text(), "\xB3" + std::string(77, ' ') + "\xB3 ");
         without = panel_cells();
-        EXPECT_EQ(on_air_station(), "");
+        EXPECT_EQ(on_air_station(panel()), "");
         load();
     });
     draw_record_at(958000);
@@ -102,7 +96,7 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
         EXPECT_EQ(attr(11, kRow), kValueAttr);
         EXPECT_EQ(attr(76, kRow), kValueAttr);
         EXPECT_EQ(ch(78, kRow), 0xB3);  // the frame stays
-        EXPECT_EQ(on_air_station(), "R Australia");
+        EXPECT_EQ(on_air_station(panel()), "R Australia");
         // Every other cell as it was without a schedule.
         const std::vector<std::uint16_t> with = panel_cells();
         for (std::size_t i = 0; i < with.size(); ++i) {
@@ -114,11 +108,11 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
     });
     // Later, nothing on the air there: the row is blank again, and the
     // panel is as it was without a schedule.
-    drive().then([] { set_utc_clock([] { return UtcTime{2026, 12, 21, 12, 0}; }); });
+    drive().then([&] { set_utc_clock(panel(), [] { return UtcTime{2026, 12, 21, 12, 0}; }); });
     draw_record_at(958000);
     drive().then([&] {
         EXPECT_EQ(panel_cells(), without);
-        EXPECT_EQ(on_air_station(), "");
+        EXPECT_EQ(on_air_station(panel()), "");
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -140,7 +134,7 @@ TEST_F(OnAirPanel, OfRecordsArrivingTogetherTheLastNamesTheStation) {
     });
     drive().then([&] {
         EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Exterior de Espa")) << text(3, kRow, 75);
-        EXPECT_EQ(on_air_station(), "R Exterior de Espa\xA4" "a Servicio Internacional");
+        EXPECT_EQ(on_air_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -166,15 +160,15 @@ TEST_F(OnAirPanel, AWindows1252NameIsShownInTheCodePage) {
         const std::string t = text(3, kRow, 75);
         EXPECT_TRUE(t.starts_with("ON AIR: R Exterior de Espa\xA4" "a Servicio Internacional (S) to Eu 0800-1000"))
             << t;
-        EXPECT_EQ(on_air_station(), "R Exterior de Espa\xA4" "a Servicio Internacional");
-        EXPECT_EQ(on_air_info(), "R Exterior de Espana Servicio Internacional");
+        EXPECT_EQ(on_air_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
+        EXPECT_EQ(on_air_info(panel()), "R Exterior de Espana Servicio Internacional");
     });
     finish();
     EXPECT_EQ(run(), 0);
 }
 
 TEST_F(OnAirPanel, UnreadRowsAreCountedOnThePromptRowAtStart) {
-    use_schedule(parse_schedule(std::string(kScheduleText) + "rubbish\r\n9580;08-11;;AUS;R Australia\r\n"));
+    use_schedule(panel(), parse_schedule(std::string(kScheduleText) + "rubbish\r\n9580;08-11;;AUS;R Australia\r\n"));
     drive().then([&] {
         EXPECT_EQ(text(40, 24, 13), " 2 BAD ROWS \xC4");
     });
@@ -197,7 +191,7 @@ TEST_F(OnAirPanel, EverythingReadNothingOnThePromptRow) {
 TEST_F(OnAirPanel, TheControlPortAnswersTheStationOnTheAirAlsoInAMenu) {
     load();
     std::string why;
-    ASSERT_TRUE(open_network_port({"127.0.0.1", 0}, &why)) << why;
+    ASSERT_TRUE(open_network_port(panel(), {"127.0.0.1", 0}, &why)) << why;
     std::unique_ptr<paneltest::PortClient> client;
     draw_record_at(965000);
     drive().then([&] {
@@ -382,11 +376,10 @@ TEST(ScheduleOption, AFileThatCannotBeReadOrHoldsNoRowIsRefusedWithExit2) {
         if (c.env) setenv("KORVANE_SCHEDULE", c.env, 1);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int rc = rxpanel_main(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+        const int rc = program_main(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
         unsetenv("KORVANE_SCHEDULE");
-        drop_schedule();
         EXPECT_EQ(rc, c.rc);
         EXPECT_NE(err.find(c.err), std::string::npos) << err;
         EXPECT_EQ(out, "");

@@ -127,11 +127,11 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
 TEST_F(PanelTest, TheClockIsOnTheFirstScreen) {
     sim();
     const std::int64_t t0 = pump::now_ms();
-    start_panel();
+    start_panel(panel());
     EXPECT_LT(pump::now_ms() - t0, 55) << "start-up itself took a tick";
     EXPECT_EQ(text(1, 1, 8), "11:59:59");  // the tick count of noon, as the clock shows it
     EXPECT_TRUE(kbd::push_key(kbd::kSpace));           // for the closing screen
-    shutdown_panel();
+    shutdown_panel(panel());
 }
 
 TEST_F(PanelTest, F1LeavesThePowerIndicatorOnAndPolls) {
@@ -232,8 +232,8 @@ TEST_F(PanelTest, AltCThenAltXRestartsOnTheNewPort) {
     run();
     EXPECT_EQ(read_config(), std::string(1, '\x01'));
 
-    free_window_memory(&w1);
-    free_window_memory(&w2);
+    free_window_memory(&panel().w1);
+    free_window_memory(&panel().w2);
     driver_.reset();
     drive().then([&] { EXPECT_EQ(text(3, 24, 4), "COM2"); });
     drive().key(kbd::plain('S'));
@@ -329,7 +329,7 @@ TEST(RxpanelArguments, HelpVersionAndRefusedArguments) {
         SCOPED_TRACE(r.args[1]);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int rc = rxpanel_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
+        int rc = program_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
         std::string out = ::testing::internal::GetCapturedStdout();
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, r.rc);
@@ -363,7 +363,7 @@ TEST(RxpanelArguments, UnknownDisplayIsRefusedBeforeAnythingElse) {
         setenv("KORVANE_DISPLAY", r.display, 1);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int rc = rxpanel_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
+        int rc = program_main(static_cast<int>(r.args.size()), const_cast<char**>(r.args.data()));
         std::string out = ::testing::internal::GetCapturedStdout();
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, r.rc);
@@ -381,7 +381,7 @@ TEST(RxpanelArguments, WithoutATerminalSaysSoAndExits1) {
     StdinFrom devnull("/dev/null");
     const char* args[] = {"rxpanel", nullptr};
     ::testing::internal::CaptureStderr();
-    int rc = rxpanel_main(1, const_cast<char**>(args));
+    int rc = program_main(1, const_cast<char**>(args));
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("terminal"), std::string::npos);

@@ -1,0 +1,56 @@
+// The control panel's state: everything it keeps from one key to the next,
+// in one object.  The program makes one (rxpanel_main) and hands it to the
+// handlers; each test starts with a new one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "entry_box.h"
+#include "link/record_reader.h"
+#include "on_air_state.h"
+#include "winlib/winlib.h"
+
+namespace rxpanel {
+
+struct Panel {
+    Panel();
+    // Lets go of the callbacks the control port holds into it.
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // The title window (79 x 3 at (0, 0), priority 1, the clock in it) and
+    // the panel window (79 x 22 at (0, 3), priority 2), with their records.
+    winlib::WINDOW* w1 = nullptr;
+    winlib::WINDOW* w2 = nullptr;
+    winlib::BORDER b1{}, b2{};
+    winlib::COLORS c1{}, c2{};
+    int startup_cursor_shape = 0;  // as the program found it
+
+    std::uint8_t port = 0;   // the chosen COM port: 0 = COM1 ... 3 = COM4
+    r8::TakenRecord last{};  // the last record drawn (seq 0 and a blank text before the first)
+
+    char frec[40] = {};          // the frequency entry's seven characters
+    std::int16_t memch[3] = {};  // ALT-L: the two channel digit characters
+    char notes[29] = {};         // the memo: 26 characters and a NUL
+
+    // The entry boxes, whose window and virtual screen are made at the first
+    // opening and kept.
+    EntryBox freq_box;
+    EntryBox channel_box;
+    EntryBox memo_box;
+    EntryBox scan_box;
+    std::string scan_prompt;  // the scan box's prompt, which the box points at
+
+    OnAirState on_air;
+
+    // The control port's mark: the client count drawn (-1: nothing yet), and
+    // whether the port is reachable beyond this computer.
+    int shown_clients = -1;
+    bool open_to_network = false;
+
+    bool quitting = false;  // ALT-X was pressed
+};
+
+}  // namespace rxpanel
