@@ -3,6 +3,7 @@
 #pragma once
 
 #include "panel_layout.h"
+#include "panel.h"
 #include "startup.h"
 #include "program_shell.h"
 #include "port_switch.h"

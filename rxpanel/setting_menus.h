@@ -7,16 +7,16 @@ namespace rxpanel {
 
 // Each opens its setting's menu, sends what is picked and marks it on the
 // panel, until Esc (power: one pick).
-void power(Panel& panel);
-void modemenu(Panel& panel);
-void bandwidth(Panel& panel);
-void agcmenu(Panel& panel);
-void gainmenu(Panel& panel);
-void blankermenu(Panel& panel);
-void vfomenu(Panel& panel);
-void antmenu(Panel& panel);
-void notchmenu(Panel& panel);
-void synchromenu(Panel& panel);
+void power(Panel& panel);        // R: the power menu
+void modemenu(Panel& panel);     // M: the mode menu
+void bandwidth(Panel& panel);    // W: the bandwidth menu
+void agcmenu(Panel& panel);      // G: the AGC menu
+void gainmenu(Panel& panel);     // P: the preamp and attenuator menu
+void blankermenu(Panel& panel);  // B: the noise blanker menu
+void vfomenu(Panel& panel);      // V: the VFO menu
+void antmenu(Panel& panel);      // A: the antenna menu
+void notchmenu(Panel& panel);    // N: the notch menu
+void synchromenu(Panel& panel);  // Y: the synchro menu
 // S: the step toggled on the receiver, then the poll.
 void step(Panel& panel);
 
