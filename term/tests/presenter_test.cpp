@@ -356,6 +356,46 @@ TEST_F(PtyTerminal, TheFirstFrameGoesOutWholeInTheFirstPass) {
     EXPECT_NE(seen().find('Z'), std::string::npos);
 }
 
+// ncurses is taken out of its first state inside the pipe: none of that
+// reaches the terminal, which sees full-screen mode entered once, one
+// clear, then the frame.
+TEST_F(PtyTerminal, TheTerminalSeesFullScreenModeOnceThenOneClearThenTheFrame) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    poke_cell(40, 12, 'K', 0x07);
+    presenter::flush();
+    const std::string out = seen();
+    const auto count = [&out](std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\x1b[?1049h"), 1u) << testing::PrintToString(out);
+    EXPECT_EQ(count("\x1b[?1049l"), 0u) << "full-screen mode never left";
+    EXPECT_EQ(count("\x1b[2J"), 1u);
+    EXPECT_LT(out.find("\x1b[?1049h"), out.find("\x1b[2J"));
+    EXPECT_LT(out.find("\x1b[2J"), out.find('K'));
+}
+
+// Colour pairs are made as cells first need them, also after the first
+// frame: each shows its own colours.
+TEST_F(PtyTerminal, ColoursFirstUsedLaterShowTheirOwnColours) {
+    VirtualPc pc;
+    poke_cell(0, 0, 'a', 0x1E);  // yellow on blue
+    ASSERT_TRUE(start());
+    presenter::flush();
+    EXPECT_NE(seen().find("\x1b[93m\x1b[44ma"), std::string::npos);
+    clear_seen();
+    poke_cell(1, 0, 'b', 0x4F);  // bright white on red
+    poke_cell(2, 0, 'c', 0x1E);
+    poke_cell(3, 0, 'd', 0x72);  // green on grey
+    presenter::flush();
+    const std::string out = seen();
+    EXPECT_NE(out.find("\x1b[97m\x1b[41mb"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\x1b[93m\x1b[44mc"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\x1b[32m\x1b[47md"), std::string::npos) << testing::PrintToString(out);
+}
+
 TEST_F(PtyTerminal, SmallTerminalShowsANoticeThenThePictureWhenLargeEnough) {
     VirtualPc pc;
     resize(60, 20);
