@@ -98,13 +98,13 @@ void help(Panel& panel) {
 }
 
 // ALT-X: the key loop ends after this key.
-void alt_x(Panel& panel) { panel.quitting = true; }
+void ask_to_quit(Panel& panel) { panel.quitting = true; }
 
 // Extended keys, by their key words.
 const std::array<KeyBinding, 9>& extended_keys() {
     static const std::array<KeyBinding, 9> keys{{
         {kbd::alt('S'), suspend_link}, {kbd::alt('D'), log_entry},   {kbd::alt('L'), store_channel},
-        {kbd::alt('X'), alt_x},        {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
+        {kbd::alt('X'), ask_to_quit},  {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
         {kbd::kF1, help},              {kbd::kF2, band_scan},        {kbd::kF3, memory_scan},
     }};
     return keys;
