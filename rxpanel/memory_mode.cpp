@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "pc/keyboard.h"
 #include "cursor_text.h"
@@ -74,25 +75,25 @@ void send_and_poll(Panel& panel, const r8::Command& c) {
     poll_rad(panel);
 }
 
-// The two characters typed after G are echoed over the X's and sent as
-// typed.  They are taken as the console hands characters over: an extended
-// key is a 0 (not echoed) and then its scan code, so Up typed first sends
-// 0 and "H"; the scan code of one typed second is dropped.
-r8::Command typed_channel() {
+// One typed character as the console hands characters over: an extended
+// key is a 0, and its scan code is owed to the next call, even in the next
+// typed channel.
+char next_typed(Panel& panel) {
+    if (panel.owed_scan_code >= 0) return static_cast<char>(std::exchange(panel.owed_scan_code, -1));
+    const std::uint16_t word = kbd::read_key();
+    if (!kbd::is_extended(word)) return static_cast<char>(word & 0xFF);
+    panel.owed_scan_code = word >> 8;
+    return 0;
+}
+
+// The two characters typed after G are echoed over the X's (a 0 is not) and
+// sent as typed: Up typed first sends 0 and "H".
+r8::Command typed_channel(Panel& panel) {
     show_text(kChannelText);
     put_cursor_at(kFirstXCol, kStatusRow);
     std::array<char, 2> typed{};
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        const std::uint16_t word = kbd::read_key();
-        if (kbd::is_extended(word)) {
-            typed[i] = 0;
-            if (++i == typed.size()) break;
-            typed[i] = static_cast<char>(word >> 8);
-        } else {
-            typed[i] = static_cast<char>(word & 0xFF);
-        }
-        if (typed[i] != 0) echo_at_cursor(typed[i]);
-    }
+    for (char& c : typed)
+        if ((c = next_typed(panel)) != 0) echo_at_cursor(c);
     show_text(kModeText);
     return r8::cmd::recall(typed[0], typed[1]);
 }
@@ -117,7 +118,7 @@ void memory(Panel& panel) {
         switch (k->action) {
             case MemoryAction::kUp: send_and_poll(panel, r8::cmd::kChannelUp); break;
             case MemoryAction::kDown: send_and_poll(panel, r8::cmd::kChannelDown); break;
-            case MemoryAction::kRecall: send_and_poll(panel, typed_channel()); break;
+            case MemoryAction::kRecall: send_and_poll(panel, typed_channel(panel)); break;
             case MemoryAction::kLeave:
                 restore_frame_line();
                 send_and_poll(panel, r8::cmd::kLeaveMemory);

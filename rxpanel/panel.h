@@ -34,6 +34,9 @@ struct Panel {
     char frec[40] = {};          // the frequency entry's seven characters
     std::int16_t memch[3] = {};  // ALT-L: the two channel digit characters
     char notes[29] = {};         // the memo: 26 characters and a NUL
+    // The scan code of an extended key typed second in a channel of memory
+    // mode, owed to the next one typed (-1: none).
+    int owed_scan_code = -1;
 
     // The entry boxes, whose window and virtual screen are made at the first
     // opening and kept.

@@ -276,6 +276,54 @@ TEST_F(MemoryMode, GAndTwoCharactersRecallAChannel) {
     EXPECT_EQ(run(), 0);
 }
 
+// The two characters after G are taken and echoed as a console does: an
+// extended key is a 0 (not echoed) and then its scan code, which a key typed
+// second owes to the next channel; Backspace and Enter move the cursor,
+// Ctrl-Enter's LF moves it down and so scrolls the screen up from the status
+// row.  The mode text comes back over the echo; the cursor, and what the
+// echo put elsewhere, stay.
+TEST_F(MemoryMode, TheTypedChannelIsEchoedAsTheConsoleEchoes) {
+    sim();
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> keys;  // after G
+        std::string sent;
+        std::pair<int, int> cursor;
+        std::function<void()> also = [] {};
+    };
+    const std::uint16_t kCtrlEnter = kbd::key_by_name("Ctrl-Enter");
+    const std::vector<Case> cases = {
+        {"digits", {kbd::plain('1'), kbd::plain('5')}, std::string("C15\rRA\r"), {51, 24}},
+        {"Up first", {kbd::kUp}, std::string("C\0H\rRA\r", 7), {50, 24}},
+        {"Up second", {kbd::plain('1'), kbd::kUp}, std::string("C1\0\rRA\r", 7), {50, 24}},
+        {"the owed H first", {kbd::plain('5')}, std::string("CH5\rRA\r"), {51, 24}},
+        {"Backspace first", {kbd::kBackspace, kbd::plain('5')}, std::string("C\b5\rRA\r"), {49, 24}},
+        {"Enter first", {kbd::kEnter, kbd::plain('7')}, std::string("C\r7\rRA\r"), {1, 24},
+         [] {
+             EXPECT_EQ(ch(0, 24), '7');
+             EXPECT_EQ(attr(0, 24), 0x07);
+         }},
+        {"Ctrl-Enter first", {kCtrlEnter, kbd::plain('2')}, std::string("C\n2\rRA\r"), {50, 24},
+         [] { EXPECT_EQ(text(45, 23, 6), "nel-XX") << "scrolled up a row"; }},
+    };
+    drive().key(kbd::alt('M'));
+    for (const Case& c : cases) {
+        drive().then([&] { take_received(); });
+        drive().keys("G");
+        for (std::uint16_t k : c.keys) drive().key(k);
+        drive().then([&, c] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(take_received(), c.sent);
+            EXPECT_EQ(text(40, 24, 17), kModeText);
+            EXPECT_EQ(cursor_at(), c.cursor);
+            c.also();
+        });
+    }
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 class ChannelStore : public FreqEntry {};
 
 TEST_F(ChannelStore, ZeroSevenEnterStoresTheSetup) {
