@@ -153,37 +153,17 @@ void write_all(int fd, const char* p, std::size_t n) {
     }
 }
 
-// Takes what ncurses has written into the pipe, a piece at a time.
-template <class Use>
-void drain_pipe(Use use) {
+void pass_output_on() {
     if (g.out) std::fflush(g.out);
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(g.pipe_rd, buf, sizeof buf);
         if (n > 0) {
-            use(buf, std::size_t(n));
+            write_all(g.out_fd, buf, std::size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         break;
-    }
-}
-
-void pass_output_on() {
-    drain_pipe([](const char* p, std::size_t n) { write_all(g.out_fd, p, n); });
-}
-
-// Bytes of our own into the pipe, after what ncurses has written so far.
-void put_into_pipe(std::string_view bytes) {
-    std::fflush(g.out);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fileno(g.out), p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= std::size_t(n);
     }
 }
 
@@ -207,13 +187,15 @@ void choose_colours() {
     g.colours = 0;
     g.pair_made.fill(false);
     if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) g.colours = 16;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64) g.colours = 8;
+    if (COLORS >= 16 && COLOR_PAIRS >= 256)
+        g.colours = 16;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        g.colours = 8;
 }
 
 // The pair for a cell's colours, made the first time a cell needs it: a
 // screen uses a handful of the 255, and making them all at start-up took
-// longer than drawing the first frame's cells.
+// about as long as drawing the first frame's cells.
 short pair_for(int fg, int bg) {
     const short pair = pair_of(fg, bg);
     if (pair != 0 && !g.pair_made[std::size_t(pair)]) {
@@ -327,22 +309,6 @@ class EnvOverride {
     bool had_ = false;
 };
 
-// ncurses writes into a pipe, whose size it cannot ask: without the
-// terminal's real size it takes the terminal description's (24 lines for
-// most) and sets a scroll region that leaves the 25th row out.  The calls
-// that ask (newterm, and the first update after the screen was left) find
-// the terminal's size in the environment; what was there is put back.
-template <class Call>
-void with_terminal_size_in_env(int fd, Call call) {
-    int rows = 0, cols = 0;
-    if (terminal_size(fd, rows, cols)) {
-        EnvOverride lines("LINES", rows), columns("COLUMNS", cols);
-        call();
-    } else {
-        call();
-    }
-}
-
 // ncurses scrolls the terminal with line feeds at the bottom row and so
 // relies on the scroll region being the whole screen; it sets that region
 // only when it starts.  After a size change it is set again and the whole
@@ -361,7 +327,16 @@ void reset_scroll_region() {
             }
             out += *p;
         }
-        put_into_pipe(out);
+        std::fflush(g.out);
+        const char* p = out.data();
+        std::size_t left = out.size();
+        while (left > 0) {
+            ssize_t n = ::write(fileno(g.out), p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= std::size_t(n);
+        }
     }
     clearok(curscr, TRUE);
 }
@@ -373,28 +348,6 @@ void follow_resize() {
     if (terminal_size(g.out_fd, rows, cols)) resizeterm(rows, cols);
     reset_scroll_region();
     g.shadow_valid = false;
-}
-
-// Until its screen has once been left and taken back, ncurses writes its
-// output out at every cursor movement (for programs that mix curses with
-// terminfo calls): a first frame went into the pipe in ~150 writes.  Leaving
-// and taking it back inside the pipe ends that, and the terminal sees
-// nothing of it: what ncurses wrote before is kept, the rest dropped, and
-// the next update clears the screen as it would have.  Only where that
-// clear is one sequence: without it (colours on a terminal whose erase
-// does not take the background colour, as screen and tmux) ncurses would
-// clear by writing blanks from where it believes the cursor is, and after
-// the round trip it believes it knows.
-void leave_ncurses_first_state() {
-    if (cap("clear").empty() || (has_colors() && tigetflag(const_cast<char*>("bce")) <= 0)) return;
-    delay_output(0);  // ncurses' own buffer into the pipe, adding nothing
-    std::string before;
-    drain_pipe([&before](const char* p, std::size_t n) { before.append(p, n); });
-    endwin();
-    doupdate();
-    drain_pipe([](const char*, std::size_t) {});
-    put_into_pipe(before);
-    clearok(curscr, TRUE);
 }
 
 void set_cursor_mode(int mode) {
@@ -532,8 +485,19 @@ bool start_on(int in_fd, int out_fd, const char* term) {
         g.pipe_rd = -1;
         return false;
     }
-    use_env(TRUE);
-    with_terminal_size_in_env(out_fd, [&] { g.screen = newterm(term, g.out, g.in); });
+    {
+        // ncurses writes into a pipe, whose size it cannot ask: without the
+        // terminal's real size it takes the terminal description's (24 lines
+        // for most) and sets a scroll region that leaves the 25th row out.
+        use_env(TRUE);
+        int rows = 0, cols = 0;
+        if (terminal_size(out_fd, rows, cols)) {
+            EnvOverride lines("LINES", rows), columns("COLUMNS", cols);
+            g.screen = newterm(term, g.out, g.in);
+        } else {
+            g.screen = newterm(term, g.out, g.in);
+        }
+    }
     if (!g.screen) {
         std::fclose(g.out);
         std::fclose(g.in);
@@ -562,7 +526,6 @@ bool start_on(int in_fd, int out_fd, const char* term) {
     keypad(stdscr, FALSE);  // keys are decoded by the keyboard, not by ncurses
     typeahead(-1);          // and ncurses must never read the input
     choose_colours();
-    with_terminal_size_in_env(out_fd, leave_ncurses_first_state);
     g.cursor_mode = -1;
     g.shadow_valid = false;
     g.too_small = false;
