@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Panel panel;
-    start_panel(panel);
+    if (!start_panel(panel)) return 1;
     // One record on the panel, then the poll waits with nothing arriving.
     r8::send(r8::cmd::kStatusRequest);
     kbd::script_key_after(static_cast<std::int64_t>(seconds * 1000), kbd::kEsc);

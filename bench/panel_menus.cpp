@@ -51,7 +51,7 @@ int main() {
     panelbench::PanelStage stage(false);
     if (!stage.ok()) return 1;
     Panel panel;
-    start_panel(panel);
+    if (!start_panel(panel)) return 1;
 
     open_and_close(panel, 10);
     const auto heap10 = mallinfo2().uordblks;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     }
     const auto b0 = presenter::bytes_written();
     Panel panel;
-    start_panel(panel);
+    if (!start_panel(panel)) return 1;
     presenter::flush();
     const auto full = presenter::bytes_written() - b0;
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     pc_reset(DisplayProfile::kVga);
     kbd::clear_keys();
     Panel panel;
-    start_panel(panel);
+    if (!start_panel(panel)) return 1;
     std::printf("bench_scan: band scan, no signals, over a paced line (960 characters a second each way)\n");
     bool ok = run(panel, steps, 0);
     ok = run(panel, steps / 3, 100) && ok;

@@ -25,6 +25,6 @@ std::uint8_t read_port_index(const char* path = kConfigFile);
 // missing, a regular file we may write, or a link that stays in the folder;
 // false otherwise, or when the file cannot be made (the choice is then not
 // saved).
-bool write_port_index(std::uint8_t index, const char* path = kConfigFile);
+[[nodiscard]] bool write_port_index(std::uint8_t index, const char* path = kConfigFile);
 
 }  // namespace r8

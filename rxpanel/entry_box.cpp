@@ -77,11 +77,10 @@ void set_records(EntryBox& box) {
 }  // namespace
 
 bool edit_entry_box(EntryBox& box, char* typed) {
-    preserve_screen(80, 25);
-    if (!make_box(box)) return false;
+    if (preserve_screen(80, 25) <= 0 || !make_box(box)) return false;
     set_records(box);
 
-    display_window(box.w, kBoxCol, kBoxRow, 1);
+    if (display_window(box.w, kBoxCol, kBoxRow, 1) != 0) return false;
     clear_window(box.w, &box.cbox, yellow, blue, -1);
     box.w->p_format = &box.form;
 

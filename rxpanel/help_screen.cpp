@@ -57,7 +57,7 @@ void r8help(const Panel& panel) {
     init_video();
     if (cga.active) SNOW = 1;
     curs(0);
-    preserve_screen(80, 25);
+    const bool preserved = preserve_screen(80, 25) > 0;
 
     // Made for this showing and released after it, so repeated F1 neither
     // fills the window table nor grows the heap.  Without it there is no
@@ -65,7 +65,7 @@ void r8help(const Panel& panel) {
     WINDOW* help_window = nullptr;
     BORDER help_border{};
     COLORS help_colors{};
-    if (create_window(&help_window, 80, 25) <= 0) {
+    if (!preserved || create_window(&help_window, 80, 25) <= 0) {
         if (help_window != nullptr) free_window_memory(&help_window);
         show_cursor(panel);
         return;
@@ -73,7 +73,11 @@ void r8help(const Panel& panel) {
     border_window(help_window, &help_border, 'd', 'd', yellow, blue);
     clear_window(help_window, &help_colors, white, blue, -1);
     for (const auto& line : kHelpPage) w_prints(help_window, line.col, line.row, bright + white, blue, line.text);
-    display_window(help_window, 0, 0, 1);
+    if (display_window(help_window, 0, 0, 1) != 0) {
+        free_window_memory(&help_window);
+        show_cursor(panel);
+        return;
+    }
 
     // The page closes at the first key, taken whole: an extended key's scan
     // code left behind would reach the key loop as a letter and open a menu

@@ -54,6 +54,8 @@ struct Panel {
     bool open_to_network = false;
 
     bool quitting = false;  // ALT-X was pressed
+    // What the screen could not say, for standard error once the terminal is back.
+    std::string exit_note;
 };
 
 }  // namespace rxpanel

@@ -154,7 +154,8 @@ void shutdown_panel(Panel& panel) {
 
 void Uninit(Panel& panel) {
     close_network_port(panel);
-    r8::write_port_index(panel.port);
+    if (!r8::write_port_index(panel.port))
+        panel.exit_note = "rxpanel: r8init.in1 cannot be written here; the port chosen is not kept";
     ComClose();
     deinstall_int1c_(p_clock);
     r8final();
@@ -164,7 +165,11 @@ void Uninit(Panel& panel) {
 }
 
 int run_panel(Panel& panel) {
-    start_panel(panel);
+    if (!start_panel(panel)) {
+        restore_video();
+        panel.exit_note = "rxpanel: not enough memory for the panel's windows";
+        return 1;
+    }
     show_schedule_note(panel);
     show_network_warning(panel);
     while (key_command(panel)) {}
@@ -239,6 +244,7 @@ int program_main(int argc, char** argv) {
     }
     int rc = run_panel(panel);
     presenter::stop();
+    if (!panel.exit_note.empty()) std::fprintf(stderr, "%s\n", panel.exit_note.c_str());
     return rc;
 }
 

@@ -130,14 +130,13 @@ void fill_records(MenuRecords& m, int index) {
 bool open_menu(MenuRecords& m) {
     init_video();
     curs(0);
-    preserve_screen(80, 25);
+    if (preserve_screen(80, 25) <= 0) return false;
     m.w = nullptr;
-    int rc = create_popup_menu(&m.w, &m.popstruct, nullptr, 0, 0);
-    if (rc < 0 || m.w == nullptr) {
+    const int rc = create_popup_menu(&m.w, &m.popstruct, nullptr, 0, 0);
+    if (rc < 0 || m.w == nullptr || display_window(m.w, kPopupCol, kPopupRow, 1) != 0) {
         if (m.w) free_window_memory(&m.w);
         return false;
     }
-    display_window(m.w, kPopupCol, kPopupRow, 1);
     prints(kPromptCol, kStatusRow, white + bright, blue, kPrompt);
     return true;
 }

@@ -84,32 +84,32 @@ void paint_panel(WINDOW* w2) {
 
 }  // namespace
 
-void start_panel(Panel& panel) {
+bool start_panel(Panel& panel) {
     init_video();
     if (cga.active) SNOW = 1;
     panel.startup_cursor_shape = get_cursor_size();
     curs(0);
-    preserve_screen(80, 25);
+    // Only a lack of memory fails these; without its windows there is no panel.
+    if (preserve_screen(80, 25) <= 0) return false;
     cls(white, black);
 
-    create_window(&panel.w1, 79, 3);
-    create_window(&panel.w2, 79, 22);
+    if (create_window(&panel.w1, 79, 3) <= 0 || create_window(&panel.w2, 79, 22) <= 0) return false;
     border_window(panel.w1, &panel.b1, kDouble, kDouble, bright + white, blue);
     border_window(panel.w2, &panel.b2, kSingle, kSingle, bright + white, blue);
     clear_window(panel.w1, &panel.c1, yellow, blue, ' ');
     clear_window(panel.w2, &panel.c2, white, blue, ' ');
     paint_title(panel.w1);
     paint_panel(panel.w2);
-    display_window(panel.w1, 0, 0, 1);
-    display_window(panel.w2, 0, kPanelTop, 2);
+    if (display_window(panel.w1, 0, 0, 1) != 0 || display_window(panel.w2, 0, kPanelTop, 2) != 0) return false;
 
     my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue);
-    install_int1c_(panel.w1, &p_clock, 1, 1, yellow, blue, isr_clock_);
+    if (install_int1c_(panel.w1, &p_clock, 1, 1, yellow, blue, isr_clock_) < 0) return false;
     isr_clock_();  // the time at once, not a tick later: the first screen is whole
 
     Init(panel);
     CheckStatus();
     presenter::flush();  // the whole first frame now, not after the flush delay
+    return true;
 }
 
 void show_cursor(const Panel& panel) {

@@ -7,7 +7,8 @@ namespace rxpanel {
 
 // Paints the panel (its windows w1 and w2 in the panel object), starts the
 // clock in w1 (the library's p_clock), opens the port of r8init.in1.
-void start_panel(Panel& panel);
+// False when the windows or the clock cannot be made (no memory left).
+[[nodiscard]] bool start_panel(Panel& panel);
 
 // curs(1), and when that leaves the cursor hidden (curs(0) after an
 // init_video on a hidden cursor saves the hidden shape), the shape the

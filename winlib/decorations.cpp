@@ -99,7 +99,7 @@ int shadow_window(WINDOW* w, SHADOW* s, int type, int color, int ch) {
         const int row = w->sfrow;
         const int priority = w->priority;
         hide_window(w);
-        display_window(w, col, row, priority);
+        return display_window(w, col, row, priority);  // again where it was, now with its shadow
     }
     return 0;
 }

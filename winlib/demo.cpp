@@ -41,13 +41,13 @@ int main() {
     curs(0);
     clear_box(0, 0, screen.cols - 1, screen.rows - 1, lblue, black, 0xB0);
     prints(-1, 24, lwhite, blue, " winlib demonstration - press any key to end ");
-    preserve_screen(80, 25);
+    const bool preserved = preserve_screen(80, 25) > 0;
 
     WINDOW* title = boxed(79, 3, &title_colours, &title_border, false);
     WINDOW* note = boxed(44, 10, &note_colours, &note_border, true);
     WINDOW* list = boxed(30, 12, &list_colours, &list_border, true);
     WINDOW* help = boxed(36, 7, &help_colours, &help_border, true);
-    if (!title || !note || !list || !help) {
+    if (!preserved || !title || !note || !list || !help) {
         restore_video();
         presenter::stop();
         return 1;
@@ -62,11 +62,14 @@ int main() {
     w_prints(help, 2, 3, blue, white, "Shadow corners show what lies");
     w_prints(help, 2, 4, blue, white, "beneath.");
 
-    display_window(title, 0, 0, 1);
-    display_window(note, 4, 5, 3);
-    display_window(list, 38, 7, 2);
-    display_window(help, 20, 14, 1);
-    install_int1c_(title, &p_clock, 1, 1, yellow, blue, isr_clock_);
+    // Fresh windows at levels that exist: only a fault in the library fails these.
+    const bool shown = display_window(title, 0, 0, 1) == 0 && display_window(note, 4, 5, 3) == 0 &&
+                       display_window(list, 38, 7, 2) == 0 && display_window(help, 20, 14, 1) == 0;
+    if (!shown || install_int1c_(title, &p_clock, 1, 1, yellow, blue, isr_clock_) < 0) {
+        restore_video();
+        presenter::stop();
+        return 1;
+    }
     isr_clock_();
 
     bios_key(0);

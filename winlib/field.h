@@ -46,7 +46,7 @@ struct field {
 
 using FIELD = field;
 
-int create_field(FIELD** pf, COLORS* pc, const int* a_n, const int* a_keys, int id,
+[[nodiscard]] int create_field(FIELD** pf, COLORS* pc, const int* a_n, const int* a_keys, int id,
                  const char* tmpl);
 int vs_load_field(FIELD* f, VSCREEN* vs, int col, int row);
 int get_field(FIELD* f, char* buf);

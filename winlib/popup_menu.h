@@ -52,7 +52,7 @@ extern int ERROR_KEY;               // 1 once get_selection returned an unbound 
 extern popup_handler p_user_popup1;
 extern popup_handler p_user_popup2;
 
-int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int height);
+[[nodiscard]] int create_popup_menu(WINDOW** pw, POPUP* pop, VSCREEN** pvs, int width, int height);
 int get_selection(WINDOW* w);
 int select_item(WINDOW* w, int row);
 void add_select_bar(WINDOW* w, int fc, int bc, int row);

@@ -19,7 +19,7 @@ extern InterruptHandler old_int1C;  // previous 1Ch vector; NULL while not hooke
 // Puts isr into a free slot and returns the slot, or -1 when none is free.
 // With pc, a clock record for window w is made into *pc, its eight cells
 // at window (col, row); -1 when w is NULL or they do not fit in the window.
-int install_int1c_(WINDOW* w, tsr_clock** pc, int col, int row, int fc, int bc, tick_handler isr);
+[[nodiscard]] int install_int1c_(WINDOW* w, tsr_clock** pc, int col, int row, int fc, int bc, tick_handler isr);
 // Frees the clock's slot and the record; the vector goes back once no
 // slot is in use.
 void deinstall_int1c_(tsr_clock* c);

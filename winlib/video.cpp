@@ -326,7 +326,7 @@ int preserve_screen(int width, int height) {
     const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < cells && src + 1 < end; ++i, src += 2) W0->ptr[i] = load_cell_(src);
     if (SNOW == 1) video_on();
-    display_window(W0, 0, 0, kBackgroundLevel);
+    if (display_window(W0, 0, 0, kBackgroundLevel) != 0) return -1;
     return id;
 }
 

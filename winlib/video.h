@@ -164,7 +164,7 @@ int set_write_page(int page);
 int set_active_page(int page);
 
 // Capture, give back, blanking.
-int preserve_screen(int width, int height);
+[[nodiscard]] int preserve_screen(int width, int height);
 int restore_video();
 int video_off();
 int video_on();

@@ -31,7 +31,7 @@ using VSCREEN = vsdb;
 inline constexpr int kMaxVirtualScreens = 254;
 extern VSCREEN* vs_chain[256];      // by identifier; 1-254 used
 
-int create_virtual_screen(VSCREEN** pvs, int width, int height);
+[[nodiscard]] int create_virtual_screen(VSCREEN** pvs, int width, int height);
 // Releases a virtual screen and its identifier; a window showing it is
 // left without one.  *pvs becomes NULL.  NULL or *pvs NULL does nothing.
 void free_virtual_screen(VSCREEN** pvs);

@@ -88,7 +88,7 @@ extern int w_top;                   // largest level in use apart from 255
 extern std::uint8_t s_matrix[kMatrixRows][kMatrixCols];  // owner of each screen cell
 extern WINDOW* W0;                  // background window
 
-int create_window(WINDOW** pw, int width, int height);
+[[nodiscard]] int create_window(WINDOW** pw, int width, int height);
 // Hides a displayed window first; a clock shown in it stops drawing.
 // *pw becomes NULL.
 void free_window_memory(WINDOW** pw);

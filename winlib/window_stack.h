@@ -7,7 +7,7 @@
 
 namespace winlib {
 
-int display_window(WINDOW* w, int col, int row, int priority);
+[[nodiscard]] int display_window(WINDOW* w, int col, int row, int priority);
 int hide_window(WINDOW* w);
 
 void w_write_(WINDOW* w);

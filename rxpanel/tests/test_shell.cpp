@@ -1,6 +1,7 @@
 // The program shell end to end: start-up panel, the configuration file,
 // port switching, suspend and resume, keys without a handler, arguments.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,7 +128,7 @@ TEST_F(PanelTest, StartupPanelTextsHotKeysTitleDateAndPort) {
 TEST_F(PanelTest, TheClockIsOnTheFirstScreen) {
     sim();
     const std::int64_t t0 = pump::now_ms();
-    start_panel(panel());
+    ASSERT_TRUE(start_panel(panel()));
     EXPECT_LT(pump::now_ms() - t0, 55) << "start-up itself took a tick";
     EXPECT_EQ(text(1, 1, 8), "11:59:59");  // the tick count of noon, as the clock shows it
     EXPECT_TRUE(kbd::push_key(kbd::kSpace));           // for the closing screen
@@ -243,6 +244,18 @@ TEST_F(PanelTest, AltCThenAltXRestartsOnTheNewPort) {
     });
     drive().quit();
     run();
+}
+
+// A choice that cannot be kept is said once the terminal is back, not
+// dropped: here r8init.in1 is a folder, which no one can write as a file.
+TEST_F(PanelTest, APortChoiceThatCannotBeKeptIsSaidAtTheEnd) {
+    ASSERT_EQ(::mkdir(r8::kConfigFile, 0755), 0);
+    sim();
+    drive().key(kbd::alt('C'));
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(panel().exit_note.find("r8init.in1"), std::string::npos) << panel().exit_note;
+    ::rmdir(r8::kConfigFile);
 }
 
 TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {

@@ -14,10 +14,10 @@ class ClockTest : public PcTest {
     void SetUp() override {
         PcTest::SetUp();
         init_video();
-        preserve_screen(80, 25);
-        create_window(&w, 79, 3);
+        EXPECT_GT(preserve_screen(80, 25), 0);
+        EXPECT_GT(create_window(&w, 79, 3), 0);
         clear_window(w, nullptr, 7, 1, ' ');
-        display_window(w, 0, 0, 1);
+        EXPECT_EQ(display_window(w, 0, 0, 1), 0);
     }
     void TearDown() override {
         deinstall_int1c_(p_clock);
@@ -72,7 +72,7 @@ TEST_F(ClockTest, RunsOnTheTickAndWritesTheScreenOnlyWhileDisplayed) {
     pump::advance_ms(2000);
     EXPECT_EQ(window_text(w, 1, 1, 8), "13:14:18");
     EXPECT_NE(text_at(1, 1, 8), "13:14:18");
-    display_window(w, 0, 0, 1);
+    EXPECT_EQ(display_window(w, 0, 0, 1), 0);
     EXPECT_EQ(text_at(1, 1, 8), "13:14:18");
 }
 

@@ -63,11 +63,11 @@ class FieldTest : public UiTest {
         UiTest::TearDown();
     }
     void open(const char* tmpl = kFrequency, const int* neutrals = kAppNeutrals) {
-        create_window(&box, 33, 3);
+        EXPECT_GT(create_window(&box, 33, 3), 0);
         border_window(box, &frame, 's', 's', 14, 1);
-        display_window(box, 2, 4, 1);
+        EXPECT_EQ(display_window(box, 2, 4, 1), 0);
         clear_window(box, &box_colors, 14, 1, -1);
-        create_virtual_screen(&vs, 33, 3);
+        EXPECT_GT(create_virtual_screen(&vs, 33, 3), 0);
         vs->p_format = &format;
         clear_virtual_screen(vs, &colors, 0, 7, -1);
         w_load_vs(box, vs, 0, 0);

@@ -248,7 +248,7 @@ TEST_F(MenuTest, AMenuWithoutItems) {
 TEST_F(MenuTest, DisplayedMenuShowsTheBarOnTheScreen) {
     framed();
     WINDOW* w = make(kOnOff, kOnOffHot);
-    display_window(w, 3, 4, 1);
+    EXPECT_EQ(display_window(w, 3, 4, 1), 0);
     EXPECT_EQ(text_at(4, 5, 7), " On    ");
     EXPECT_EQ(attr_at(4, 5), kBarAttr);
     select_with(w, {kbd::kDown, kbd::kEsc});
@@ -259,7 +259,7 @@ TEST_F(MenuTest, DisplayedMenuShowsTheBarOnTheScreen) {
 
 TEST_F(MenuTest, GetSelectionNeedsAMenu) {
     WINDOW* w = nullptr;
-    create_window(&w, 5, 5);
+    EXPECT_GT(create_window(&w, 5, 5), 0);
     kbd::script_keys({kbd::kEnter});
     EXPECT_EQ(get_selection(w), -1);
     EXPECT_TRUE(kbd::key_waiting()) << "no key is taken";
@@ -283,7 +283,7 @@ TEST_F(MenuTest, FailuresOfCreationArePassedOn) {
 
 TEST_F(MenuTest, SelectItemNeedsAMenu) {
     WINDOW* w = nullptr;
-    create_window(&w, 5, 5);
+    EXPECT_GT(create_window(&w, 5, 5), 0);
     EXPECT_EQ(select_item(w, 1), -1);
     EXPECT_EQ(w->cursor_row, 0u);
 }
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScrollingMenuTest, ScrollingADisplayedMenuRedrawsIt) {
     WINDOW* w = make_scrolling();
-    display_window(w, 3, 4, 1);
+    EXPECT_EQ(display_window(w, 3, 4, 1), 0);
     select_with(w, {kbd::kPgDn, kbd::kEsc});
     EXPECT_EQ(text_at(4, 5, 5), "delta");
     EXPECT_EQ(attr_at(6, 5), kBarAttr);

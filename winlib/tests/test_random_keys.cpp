@@ -126,7 +126,7 @@ TEST_P(MenuFuzz, RandomKeysStayInTheWindow) {
     VSCREEN* vs = nullptr;
     ASSERT_EQ(create_popup_menu(&w, &pop, m.scrolling ? &vs : nullptr, m.width, m.height), 0);
     const auto bare = video_memory();
-    display_window(w, 3, 4, 1);
+    EXPECT_EQ(display_window(w, 3, 4, 1), 0);
     curs(0);
     const int windows = live_windows();
     const int screens = live_virtual_screens();
@@ -214,13 +214,13 @@ TEST_P(FieldFuzz, RandomKeysStayInTheField) {
     BORDER frame{14, 1, 's', 's'};
 
     WINDOW* box = nullptr;
-    create_window(&box, 33, 3);
+    EXPECT_GT(create_window(&box, 33, 3), 0);
     border_window(box, &frame, 's', 's', 14, 1);
-    display_window(box, 2, 4, 1);
+    EXPECT_EQ(display_window(box, 2, 4, 1), 0);
     clear_window(box, &box_colors, 14, 1, -1);
     box->p_format = &format;
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 33, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 33, 3), 0);
     vs->p_format = &format;
     clear_virtual_screen(vs, &colors, 0, 7, -1);
     w_load_vs(box, vs, 0, 0);

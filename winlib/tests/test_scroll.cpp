@@ -12,7 +12,7 @@ using ScrollTest = UiTest;
 // A bordered window whose working area (6 x rows) holds 'a', 'b', ... by row.
 WINDOW* lettered_window(int rows) {
     WINDOW* w = nullptr;
-    create_window(&w, 8, rows + 2);
+    EXPECT_GT(create_window(&w, 8, rows + 2), 0);
     BORDER b{7, 0, 's', 's'};
     border_window(w, &b, 's', 's', 7, 0);
     for (int r = 0; r < rows; ++r) w_prints(w, 1, 1 + r, 7, 0, std::string(6, char('a' + r)).c_str());
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CellScrollTable,
 
 TEST_F(ScrollTest, ScrollingADisplayedWindowShowsIt) {
     WINDOW* w = lettered_window(3);
-    display_window(w, 0, 0, 1);
+    EXPECT_EQ(display_window(w, 0, 0, 1), 0);
     scroll_window(w, 1, 7, 0);
     EXPECT_EQ(text_at(1, 1, 6), "bbbbbb");
     EXPECT_EQ(text_at(1, 3, 6), "      ");
@@ -85,7 +85,7 @@ TEST_P(ViewScrollTable, MovesTheViewWithinTheScreen) {
     const auto& c = GetParam();
     WINDOW* w = lettered_window(3);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 6, int(c.height));
+    EXPECT_GT(create_virtual_screen(&vs, 6, int(c.height)), 0);
     for (unsigned r = 0; r < c.height; ++r) vs_prints(vs, 0, int(r), 7, 0, std::string(6, char('A' + r)).c_str());
     w_load_vs(w, vs, 0, c.start);
     EXPECT_EQ(scroll_window(w, c.n, 7, 0), c.wfrow);
@@ -121,7 +121,7 @@ TEST_P(PanTable, MovesTheViewAcross) {
     const auto& c = GetParam();
     WINDOW* w = lettered_window(2);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, int(c.width), 2);
+    EXPECT_GT(create_virtual_screen(&vs, int(c.width), 2), 0);
     for (unsigned x = 0; x < c.width; ++x) vs_printc(vs, int(x), 0, 7, 0, 'a' + int(x % 26));
     w_load_vs(w, vs, c.start, 0);
     EXPECT_EQ(pan_window(w, c.n), c.wfcol);

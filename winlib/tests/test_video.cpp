@@ -409,7 +409,7 @@ TEST_F(VideoTest, EveryWriterPacksTheAttributeAlike) {
             ASSERT_GT(create_window(&w, 4, 1), 0);
             w_printc(w, 0, 0, k.fc, k.bc, 'w');
             w_prints(w, 1, 0, k.fc, k.bc, "s");
-            display_window(w, 0, 1, 1);
+            EXPECT_EQ(display_window(w, 0, 1, 1), 0);
             EXPECT_EQ(attr_at(0, 1), k.attr) << "w_printc";
             EXPECT_EQ(attr_at(1, 1), k.attr) << "w_prints";
             clear_window(w, nullptr, k.fc, k.bc, ' ');

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PutcTable, ::testing::ValuesIn(kPutcCases),
 TEST_F(VsTest, AfterTheLastCellTheNextPutcIsRefused) {
     FORMAT f = app_format();
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 4, 2);
+    EXPECT_GT(create_virtual_screen(&vs, 4, 2), 0);
     vs->p_format = &f;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(vs_putc(vs, 7, 0, 'a' + i), 0) << i;
     EXPECT_EQ(vs_putc(vs, 7, 0, 'z'), -1);
@@ -117,7 +117,7 @@ class TabTable : public VsTest, public ::testing::WithParamInterface<TabCase> {}
 TEST_P(TabTable, BlanksUpToTheNextStop) {
     FORMAT f = app_format();
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 12, 2);
+    EXPECT_GT(create_virtual_screen(&vs, 12, 2), 0);
     clear_virtual_screen(vs, nullptr, 7, 0, '.');
     vs->p_format = &f;
     vs->cursor_col = GetParam().col;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, TabTable,
 
 TEST_F(VsTest, PrintsIsCutAtTheRightEdge) {
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 22, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 22, 3), 0);
     EXPECT_EQ(vs_prints(vs, 17, 1, 7, 0, "0123456789"), -1);
     for (unsigned c = 17; c < 22; ++c) EXPECT_EQ(cell_char(vcell(vs, c, 1)), '0' + int(c - 17));
     EXPECT_EQ(vcell(vs, 0, 2), 0) << "nothing spills into the next row";
@@ -148,7 +148,7 @@ TEST_F(VsTest, PrintsIsCutAtTheRightEdge) {
 
 TEST_F(VsTest, PrintsMinusOneCentresTheString) {
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 22, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 22, 3), 0);
     EXPECT_EQ(vs_prints(vs, -1, -1, 7, 0, "abcd"), 0);
     EXPECT_EQ(cell_char(vcell(vs, 9, 1)), 'a');
     EXPECT_EQ(cell_char(vcell(vs, 12, 1)), 'd');
@@ -159,7 +159,7 @@ TEST_F(VsTest, PrintsMinusOneCentresTheString) {
 
 TEST_F(VsTest, PrintcMinusOneCentres) {
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 22, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 22, 3), 0);
     EXPECT_EQ(vs_printc(vs, -1, -1, 14, 1, 'C'), 0);
     EXPECT_EQ(vcell(vs, 10, 1), 0x1E00 | 'C');
     EXPECT_EQ(vs_printc(vs, 22, 0, 7, 0, 'x'), -1);
@@ -200,7 +200,7 @@ TEST_F(VsTest, EmptyScreensRefuseEverything) {
 TEST_F(VsTest, ClearingTakesAndStoresTheRecordsColours) {
     COLORS c{2, 5, 0, 0, 0, 0, 0};
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 4, 2);
+    EXPECT_GT(create_virtual_screen(&vs, 4, 2), 0);
     clear_virtual_screen(vs, &c, -1, -1, -1);
     EXPECT_EQ(vcell(vs, 3, 1), 0x5200 | ' ');
     clear_virtual_screen(vs, nullptr, 14, -1, '#');
@@ -222,7 +222,7 @@ TEST_F(VsTest, LoadingANarrowerScreenChangesOnlyItsColumns) {
     COLORS wc{7, 0, 0, 0, 0, 0, 0};
     clear_window(w, &wc, 7, 0, '*');
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 10, 2);
+    EXPECT_GT(create_virtual_screen(&vs, 10, 2), 0);
     clear_virtual_screen(vs, nullptr, 1, 3, 'v');
     EXPECT_EQ(w_load_vs(w, vs, 0, 0), 0);
     EXPECT_EQ(w->p_vs, vs);
@@ -234,9 +234,9 @@ TEST_F(VsTest, LoadingANarrowerScreenChangesOnlyItsColumns) {
 
 TEST_F(VsTest, LoadingFromAnOffsetAndOutsideTheScreen) {
     WINDOW* w = nullptr;
-    create_window(&w, 4, 2);
+    EXPECT_GT(create_window(&w, 4, 2), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 6, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 6, 3), 0);
     for (unsigned r = 0; r < 3; ++r)
         for (unsigned c = 0; c < 6; ++c) vs_printc(vs, int(c), int(r), 7, 0, 'a' + int(r * 6 + c));
     w_load_vs(w, vs, 2, 1);
@@ -251,12 +251,12 @@ TEST_F(VsTest, LoadingFromAnOffsetAndOutsideTheScreen) {
 
 TEST_F(VsTest, PrintcIntoADisplayedViewShowsAtOnce) {
     WINDOW* w = nullptr;
-    create_window(&w, 10, 3);
+    EXPECT_GT(create_window(&w, 10, 3), 0);
     BORDER b{14, 1, 's', 's'};
     border_window(w, &b, 's', 's', 14, 1);
-    display_window(w, 5, 4, 1);
+    EXPECT_EQ(display_window(w, 5, 4, 1), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 30, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 30, 3), 0);
     clear_virtual_screen(vs, nullptr, 0, 7, ' ');
     w_load_vs(w, vs, 2, 0);
     vs_printc(vs, 2, 0, 14, 1, 'Q');   // first view column: screen (6, 5)
@@ -271,12 +271,12 @@ TEST_F(VsTest, PrintcIntoADisplayedViewShowsAtOnce) {
 
 TEST_F(VsTest, PutcOnADisplayedViewDrawsAndMovesTheCursor) {
     WINDOW* w = nullptr;
-    create_window(&w, 12, 3);
+    EXPECT_GT(create_window(&w, 12, 3), 0);
     BORDER b{14, 1, 's', 's'};
     border_window(w, &b, 's', 's', 14, 1);
-    display_window(w, 2, 4, 1);
+    EXPECT_EQ(display_window(w, 2, 4, 1), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 10, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 10, 3), 0);
     FORMAT f = app_format();
     vs->p_format = &f;
     clear_virtual_screen(vs, nullptr, 0, 7, ' ');
@@ -314,14 +314,14 @@ class ViewPlacementTable : public VsTest, public ::testing::WithParamInterface<S
 TEST_P(ViewPlacementTable, VirtualCellsLandInTheWorkingArea) {
     const auto& c = GetParam();
     WINDOW* w = nullptr;
-    create_window(&w, 12, 5);
+    EXPECT_GT(create_window(&w, 12, 5), 0);
     SHADOW sh{c.type, 0x08, 0xB1};
     if (c.type != 0) shadow_window(w, &sh, c.type, 0x08, 0xB1);
     BORDER b{14, 1, 's', 's'};
     if (c.border) border_window(w, &b, 's', 's', 14, 1);
-    display_window(w, 10, 5, 1);
+    EXPECT_EQ(display_window(w, 10, 5, 1), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 40, 10);
+    EXPECT_GT(create_virtual_screen(&vs, 40, 10), 0);
     clear_virtual_screen(vs, nullptr, 0, 7, '.');
     w_load_vs(w, vs, 0, 0);
     EXPECT_EQ(text_at(c.col, c.row, 3), "...") << "loading a displayed window shows it";
@@ -342,14 +342,14 @@ INSTANTIATE_TEST_SUITE_P(Decorations, ViewPlacementTable,
 
 TEST_F(VsTest, PutcWithoutAFormatStoresRaw) {
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 5, 1);
+    EXPECT_GT(create_virtual_screen(&vs, 5, 1), 0);
     EXPECT_EQ(vs_putc(vs, 7, 0, kCr), 0);
     EXPECT_EQ(cell_char(vcell(vs, 0, 0)), kCr);
 }
 
 TEST_F(VsTest, PrintsfFormats) {
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 10, 1);
+    EXPECT_GT(create_virtual_screen(&vs, 10, 1), 0);
     EXPECT_EQ(vs_printsf(vs, 1, 0, 7, 0, "%02d:%s", 7, "ab"), 0);
     EXPECT_EQ(cell_char(vcell(vs, 1, 0)), '0');
     EXPECT_EQ(cell_char(vcell(vs, 5, 0)), 'b');
@@ -357,10 +357,10 @@ TEST_F(VsTest, PrintsfFormats) {
 
 TEST_F(VsTest, AReleasedWindowIsForgotten) {
     WINDOW* w = nullptr;
-    create_window(&w, 6, 3);
-    display_window(w, 0, 0, 1);
+    EXPECT_GT(create_window(&w, 6, 3), 0);
+    EXPECT_EQ(display_window(w, 0, 0, 1), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 6, 3);
+    EXPECT_GT(create_virtual_screen(&vs, 6, 3), 0);
     FORMAT f = app_format();
     vs->p_format = &f;
     w_load_vs(w, vs, 0, 0);
@@ -377,12 +377,12 @@ TEST_F(VsTest, AReleasedWindowIsForgotten) {
 
 TEST_F(VsTest, AScreenReplacedInItsWindowNoLongerDrawsThere) {
     WINDOW* w = nullptr;
-    create_window(&w, 6, 3);
-    display_window(w, 0, 0, 1);
+    EXPECT_GT(create_window(&w, 6, 3), 0);
+    EXPECT_EQ(display_window(w, 0, 0, 1), 0);
     VSCREEN* first = nullptr;
     VSCREEN* second = nullptr;
-    create_virtual_screen(&first, 6, 3);
-    create_virtual_screen(&second, 6, 3);
+    EXPECT_GT(create_virtual_screen(&first, 6, 3), 0);
+    EXPECT_GT(create_virtual_screen(&second, 6, 3), 0);
     w_load_vs(w, first, 0, 0);
     w_load_vs(w, second, 0, 0);
     vs_printc(second, 0, 0, 7, 0, 's');
@@ -393,9 +393,9 @@ TEST_F(VsTest, AScreenReplacedInItsWindowNoLongerDrawsThere) {
 
 TEST_F(VsTest, FreeingLeavesTheWindowWithoutIt) {
     WINDOW* w = nullptr;
-    create_window(&w, 4, 2);
+    EXPECT_GT(create_window(&w, 4, 2), 0);
     VSCREEN* vs = nullptr;
-    create_virtual_screen(&vs, 4, 2);
+    EXPECT_GT(create_virtual_screen(&vs, 4, 2), 0);
     w_load_vs(w, vs, 0, 0);
     free_virtual_screen(&vs);
     EXPECT_EQ(w->p_vs, nullptr);

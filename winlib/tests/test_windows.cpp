@@ -112,11 +112,11 @@ TEST_F(WindowTest, InsertingAtATakenLevelMovesTheOthers) {
     WINDOW* w1 = filled(20, 5, 'A', 0x1F);
     WINDOW* w2 = filled(20, 5, 'B', 0x2F);
     WINDOW* w3 = filled(30, 3, 'C', 0x4F);
-    display_window(w1, 10, 5, 1);
-    display_window(w2, 20, 7, 2);
+    EXPECT_EQ(display_window(w1, 10, 5, 1), 0);
+    EXPECT_EQ(display_window(w2, 20, 7, 2), 0);
     EXPECT_EQ(w_top, 2);
     EXPECT_EQ(w_priority[3], W0);
-    display_window(w3, 15, 6, 1);
+    EXPECT_EQ(display_window(w3, 15, 6, 1), 0);
     EXPECT_EQ(w3->priority, 1);
     EXPECT_EQ(w1->priority, 2);
     EXPECT_EQ(w2->priority, 3);
@@ -132,7 +132,7 @@ TEST_F(WindowTest, InsertingAtATakenLevelMovesTheOthers) {
     EXPECT_EQ(w_priority[4], nullptr);
     expect_screen({w1, w2});
     // In the middle of the stack.
-    display_window(w3, 15, 6, 2);
+    EXPECT_EQ(display_window(w3, 15, 6, 2), 0);
     EXPECT_EQ(w1->priority, 1);
     EXPECT_EQ(w3->priority, 2);
     EXPECT_EQ(w2->priority, 3);
@@ -140,7 +140,7 @@ TEST_F(WindowTest, InsertingAtATakenLevelMovesTheOthers) {
     hide_window(w1);
     expect_screen({w3, w2});
     // Hiding the one beneath leaves the top one's cells in place.
-    display_window(w1, 12, 5, 1);
+    EXPECT_EQ(display_window(w1, 12, 5, 1), 0);
     hide_window(w3);
     expect_screen({w1, w2});
     EXPECT_EQ(w2->priority, 2);
@@ -149,8 +149,8 @@ TEST_F(WindowTest, InsertingAtATakenLevelMovesTheOthers) {
 TEST_F(WindowTest, LevelsAboveTheTopLeaveAGapAndTheBackgroundFollows) {
     WINDOW* w1 = filled(10, 3, 'A', 0x1F);
     WINDOW* w5 = filled(10, 3, 'E', 0x2F);
-    display_window(w1, 0, 0, 1);
-    display_window(w5, 5, 1, 5);
+    EXPECT_EQ(display_window(w1, 0, 0, 1), 0);
+    EXPECT_EQ(display_window(w5, 5, 1, 5), 0);
     EXPECT_EQ(w_top, 5);
     EXPECT_EQ(w_priority[6], W0);
     EXPECT_EQ(w_priority[2], nullptr);
@@ -162,7 +162,7 @@ TEST_F(WindowTest, LevelsAboveTheTopLeaveAGapAndTheBackgroundFollows) {
 
 TEST_F(WindowTest, CentredWindowAndCentredText) {
     WINDOW* w = filled(20, 5, ' ', 0x07);
-    display_window(w, -1, -1, 1);
+    EXPECT_EQ(display_window(w, -1, -1, 1), 0);
     EXPECT_EQ(w->sfcol, 30);
     EXPECT_EQ(w->sfrow, 10);
     EXPECT_EQ(w->slcol, 49);
@@ -186,8 +186,8 @@ TEST_F(WindowTest, CentredWindowAndCentredText) {
 TEST_F(WindowTest, TextIntoADisplayedWindowShowsOnlyWhereItIsOnTop) {
     WINDOW* top = filled(10, 3, 'T', 0x1F);
     WINDOW* under = filled(20, 5, ' ', 0x07);
-    display_window(under, 10, 10, 2);
-    display_window(top, 10, 10, 1);
+    EXPECT_EQ(display_window(under, 10, 10, 2), 0);
+    EXPECT_EQ(display_window(top, 10, 10, 1), 0);
     w_prints(under, 0, 1, 14, 0, "abcdefghijklmnop");
     EXPECT_EQ(cell_at(10, 11), 0x1F54);
     EXPECT_EQ(cell_at(20, 11), 0x0E6B);  // 'k'
@@ -212,11 +212,11 @@ TEST_F(WindowTest, ShadowsLeaveTheirTwoCornersToWhatLiesBeneath) {
         SCOPED_TRACE(sc.type);
         begin(DisplayProfile::kVga, 0, 0);
         WINDOW* under = filled(30, 10, 'U', 0x5F);
-        display_window(under, 5, 5, 2);
+        EXPECT_EQ(display_window(under, 5, 5, 2), 0);
         WINDOW* w = filled(10, 5, 'W', 0x1F);
         SHADOW shadow{};
         ASSERT_EQ(shadow_window(w, &shadow, sc.type, 0x08, 0xB2), 0);
-        display_window(w, 20, 8, 1);
+        EXPECT_EQ(display_window(w, 20, 8, 1), 0);
         EXPECT_EQ(cell_at(20 + sc.open_c1, 8 + sc.open_r1), 0x5F55);
         EXPECT_EQ(cell_at(20 + sc.open_c2, 8 + sc.open_r2), 0x5F55);
         expect_screen({w, under});
@@ -265,7 +265,7 @@ TEST_F(WindowTest, ShadowThenBorderShapeTheWorkingArea) {
         EXPECT_EQ(w->ptr[d.border_row * 20 + d.border_col + 1], 0x1ECD);
         EXPECT_EQ(border.fc, 14u);
         EXPECT_EQ(border.hch, static_cast<unsigned>('d'));
-        display_window(w, 10, 5, 1);
+        EXPECT_EQ(display_window(w, 10, 5, 1), 0);
         w_cursor(w, 3, 2);
         int col = 0, row = 0;
         get_cursor_position(&col, &row);
@@ -305,7 +305,7 @@ TEST_F(WindowTest, ABorderGivenNoRecordIsKeptForTheWindow) {
         border_window(w, nullptr, 'd', 'd', 14, 1);
         ASSERT_NE(w->p_border, nullptr);
         EXPECT_EQ(w->p_wbuf, w->ptr + d.wbuf_row * 20 + d.wbuf_col);
-        display_window(w, 10, 5, 1);
+        EXPECT_EQ(display_window(w, 10, 5, 1), 0);
         EXPECT_EQ(cell_at(10 + d.border_col, 5 + d.border_row), 0x1EC9);
 
         w_cursor(w, 3, 2);
@@ -357,7 +357,7 @@ TEST_F(WindowTest, BoxCharacterSets) {
 
 TEST_F(WindowTest, ReleasingADisplayedWindowHidesItFirst) {
     WINDOW* w = filled(10, 4, 'Z', 0x4F);
-    display_window(w, 3, 3, 1);
+    EXPECT_EQ(display_window(w, 3, 3, 1), 0);
     EXPECT_EQ(cell_at(3, 3), 0x4F5A);
     w->fname = static_cast<char*>(std::malloc(8));
     free_window_memory(&w);
@@ -369,7 +369,7 @@ TEST_F(WindowTest, ReleasingADisplayedWindowHidesItFirst) {
 
 TEST_F(WindowTest, ANewBackgroundReplacesTheOld) {
     WINDOW* w = filled(10, 4, 'Z', 0x4F);
-    display_window(w, 3, 3, 1);
+    EXPECT_EQ(display_window(w, 3, 3, 1), 0);
     const int before = preserve_screen(80, 25);
     EXPECT_GT(before, 0);
     EXPECT_EQ(W0->ptr[3 * 80 + 3], 0x4F5A);
@@ -384,7 +384,7 @@ TEST_F(WindowTest, ANewBackgroundReplacesTheOld) {
 
 TEST_F(WindowTest, WritePageGivesEachWindowItsLevelThere) {
     WINDOW* w = filled(10, 4, 'Z', 0x4F);
-    display_window(w, 3, 3, 1);
+    EXPECT_EQ(display_window(w, 3, 3, 1), 0);
     EXPECT_EQ(w->on_page[0], 1);
     set_write_page(1);
     EXPECT_EQ(w->priority, 0);
@@ -429,8 +429,8 @@ TEST_F(WindowTest, RandomStackingMatchesTheModel) {
 TEST_F(WindowTest, OneCellIsWrittenOnlyWhereTheWindowIsOnTop) {
     WINDOW* top = filled(4, 4, 'T', 0x1F);
     WINDOW* under = filled(10, 4, 'U', 0x2F);
-    display_window(under, 0, 0, 2);
-    display_window(top, 0, 0, 1);
+    EXPECT_EQ(display_window(under, 0, 0, 2), 0);
+    EXPECT_EQ(display_window(top, 0, 0, 1), 0);
     under->ptr[1] = 0x4E21;
     under->ptr[6] = 0x4E22;
     w_writec_(under, 1, 0);
@@ -474,22 +474,22 @@ void draw_scene() {
     late_shadow = {};
     plain = {7, 0, 's', 's'};
     WINDOW *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
-    create_window(&a, 40, 12);
-    create_window(&b, 30, 10);
-    create_window(&c, 50, 6);
-    create_window(&d, 12, 4);
+    EXPECT_GT(create_window(&a, 40, 12), 0);
+    EXPECT_GT(create_window(&b, 30, 10), 0);
+    EXPECT_GT(create_window(&c, 50, 6), 0);
+    EXPECT_GT(create_window(&d, 12, 4), 0);
     shadow_window(a, &shadow, 4, -1, -1);
     border_window(a, &border, -1, -1, -1, -1);
     clear_window(a, &colours, -1, -1, -1);
     w_prints(a, -1, 0, 15, 4, " title ");
-    display_window(a, 5, 3, 1);
+    EXPECT_EQ(display_window(a, 5, 3, 1), 0);
     border_window(b, &plain, -1, -1, -1, -1);
     clear_window(b, nullptr, 0, 3, 0xB1);
-    display_window(b, 30, 8, 2);
+    EXPECT_EQ(display_window(b, 30, 8, 2), 0);
     w_prints(b, 2, 4, 14, 3, "covered in part");
     clear_window(c, nullptr, 10, 0, '-');
-    display_window(c, 15, 14, 1);
-    display_window(d, -1, -1, 2);
+    EXPECT_EQ(display_window(c, 15, 14, 1), 0);
+    EXPECT_EQ(display_window(d, -1, -1, 2), 0);
     shadow_window(c, &late_shadow, 2, 0x70, '%');  // while displayed
     recolor_window(b, 12, 2);
     w_printc(a, 1, 1, 10, 5, 'Q');
@@ -498,7 +498,7 @@ void draw_scene() {
     free_window_memory(&c);
     clear_box(70, 0, 79, 2, 0, 7, ' ');
     hide_window(a);
-    display_window(a, 6, 4, 1);
+    EXPECT_EQ(display_window(a, 6, 4, 1), 0);
     w_cursor(a, 0, 0);
 }
 
@@ -532,8 +532,8 @@ TEST_F(WindowTest, ThousandsOfWindowsLeaveTableAndHeapAsTheyWere) {
         shadow_window(w, &shadow, -1, -1, -1);
         border_window(w, &border, -1, -1, -1, -1);
         w->fname = static_cast<char*>(std::malloc(16));
-        display_window(w, i % 50, i % 15, 1);
-        display_window(v, 1, 1, 1);
+        EXPECT_EQ(display_window(w, i % 50, i % 15, 1), 0);
+        EXPECT_EQ(display_window(v, 1, 1, 1), 0);
         if (i % 2) hide_window(v);
         free_window_memory(&v);
         free_window_memory(&w);
