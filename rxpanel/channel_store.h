@@ -15,7 +15,7 @@ EntryBox channel_entry_box();
 // The entry, into the panel's memch; memch[0] when Enter ended it, -1 when
 // Esc abandoned it (or the box could not be made): nothing is to be stored
 // then.
-int mem_ch(Panel& panel);
+[[nodiscard]] int mem_ch(Panel& panel);
 // The field's error routine.
 int u_err_mem(winlib::FIELD* f, int* key);
 

@@ -37,7 +37,7 @@ struct EntryBox {
 // the typed characters into typed; the box stays shown.  False (nothing
 // edited, nothing left shown) when the box or its field cannot be made.
 // The key that ended the entry is box.f->lastkey.
-bool edit_entry_box(EntryBox& box, char* typed);
+[[nodiscard]] bool edit_entry_box(EntryBox& box, char* typed);
 // " Error " in bright white on red at (10, 8) for 0.3 seconds.
 int entry_error_box();
 

@@ -17,7 +17,7 @@ std::optional<net::ListenAddress> listen_argument(const char* arg);
 
 // Opens the port, its mark drawn for the panel; false (with the reason in
 // *why) when it cannot.
-bool open_network_port(Panel& panel, const net::ListenAddress& where, std::string* why);
+[[nodiscard]] bool open_network_port(Panel& panel, const net::ListenAddress& where, std::string* why);
 // Closes the port; its mark is no longer drawn.
 void close_network_port(Panel& panel);
 

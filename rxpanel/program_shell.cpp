@@ -66,7 +66,8 @@ constexpr std::array<KeyBinding, 12> kPlainKeys{{
 
 // ALT-D: memo, then the next record goes to the log.
 void log_entry(Panel& panel) {
-    note(panel);
+    // Without its box (no memory left) the operator saw nothing: log nothing.
+    if (note(panel) < 0) return;
     r8::rx_flush();
     r8::send(r8::cmd::kStatusRequest);
     filepoll(panel);

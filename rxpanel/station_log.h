@@ -16,7 +16,7 @@ inline constexpr const char* kQslLog = "QSL.LOG";
 
 // The memo box as it is first made.
 EntryBox memo_entry_box();
-int note(Panel& panel);       // the memo into the panel's notes and onto the panel; returns hide_window's result
+[[nodiscard]] int note(Panel& panel);       // the memo into the panel's notes and onto the panel; returns hide_window's result
 char filepoll(Panel& panel);  // writes the log line of every record that arrives until a key
 // The memo field's error routine.
 int u_err_note(winlib::FIELD* f, int* key);
@@ -28,6 +28,6 @@ using LogStamp = r8::LogStamp;
 std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const char* memo);
 enum class LogResult { kWritten, kOpenFailed, kWriteFailed };
 // Appends the line and CR LF in one write; never leaves part of a line.
-LogResult append_qsl_line(const char* path, std::string_view line);
+[[nodiscard]] LogResult append_qsl_line(const char* path, std::string_view line);
 
 }  // namespace rxpanel
