@@ -356,6 +356,26 @@ TEST_F(PtyTerminal, TheFirstFrameGoesOutWholeInTheFirstPass) {
     EXPECT_NE(seen().find('Z'), std::string::npos);
 }
 
+// The terminal sees full-screen mode entered once, one clear, then the
+// frame: no blank frame before it.
+TEST_F(PtyTerminal, TheTerminalSeesFullScreenModeOnceThenOneClearThenTheFrame) {
+    VirtualPc pc;
+    ASSERT_TRUE(start());
+    poke_cell(40, 12, 'K', 0x07);
+    presenter::flush();
+    const std::string out = seen();
+    const auto count = [&out](std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\x1b[?1049h"), 1u) << testing::PrintToString(out);
+    EXPECT_EQ(count("\x1b[?1049l"), 0u) << "full-screen mode never left";
+    EXPECT_EQ(count("\x1b[2J"), 1u);
+    EXPECT_LT(out.find("\x1b[?1049h"), out.find("\x1b[2J"));
+    EXPECT_LT(out.find("\x1b[2J"), out.find('K'));
+}
+
 // Colour pairs are made as cells first need them, also after the first
 // frame: each shows its own colours.
 TEST_F(PtyTerminal, ColoursFirstUsedLaterShowTheirOwnColours) {
