@@ -146,12 +146,24 @@ inline constexpr auto kSettingValues = [] {
 // The setting as a whole.
 constexpr const SettingKind& kind_of(Setting s) { return kSettingKinds[static_cast<std::size_t>(s)]; }
 
+// The index of a setting's value's row; kSettingValues.size() for kNone and
+// for a number no enumerator has.  Constant expressions use the index: a
+// sanitizing build cannot compare pointers into the table at compile time.
+constexpr std::size_t value_index(Setting s, std::uint8_t value) {
+    std::size_t i = 0;
+    while (i < kSettingValues.size() && !(kSettingValues[i].setting == s && kSettingValues[i].value == value)) ++i;
+    return i;
+}
+template <typename E>
+constexpr std::size_t value_index(E e) {
+    return value_index(setting_of(e), static_cast<std::uint8_t>(e));
+}
+
 // The row of a setting's value; null for kNone and for a number no
 // enumerator has.
 constexpr const SettingValue* find_value(Setting s, std::uint8_t value) {
-    for (const SettingValue& v : kSettingValues)
-        if (v.setting == s && v.value == value) return &v;
-    return nullptr;
+    const std::size_t i = value_index(s, value);
+    return i < kSettingValues.size() ? &kSettingValues[i] : nullptr;
 }
 template <typename E>
 constexpr const SettingValue* find_value(E e) {
@@ -176,13 +188,13 @@ constexpr std::size_t value_count(Setting s) {
 // The command argument of a value (it must have a row).
 template <typename E>
 constexpr char arg_of(E e) {
-    return find_value(e)->arg;
+    return kSettingValues.at(value_index(e)).arg;
 }
 // The rig-control name of a value; empty when it has none.
 template <typename E>
 constexpr std::string_view net_name(E e) {
-    const SettingValue* v = find_value(e);
-    return v ? v->net_name : std::string_view{};
+    const std::size_t i = value_index(e);
+    return i < kSettingValues.size() ? kSettingValues[i].net_name : std::string_view{};
 }
 
 }  // namespace r8
