@@ -15,7 +15,8 @@ namespace rxpanel {
 
 struct Panel {
     Panel();
-    // Lets go of the callbacks the control port holds into it.
+    // Lets go of the callbacks the control port holds into it, and of the
+    // entry boxes' last fields.
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
