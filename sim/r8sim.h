@@ -43,60 +43,26 @@ struct Options {
     Faults faults = {};
 };
 
-// The simulator's names for the catalogue's values (link/settings.h): each
-// stands for the enumerator of the same number, which gives its command,
-// its channel-file word and its status digits.
-template <typename E>
-constexpr std::uint8_t number(E e) {
-    return static_cast<std::uint8_t>(e);
-}
-enum class Mode : std::uint8_t {
-    usb = number(r8::Mode::kUsb),
-    lsb = number(r8::Mode::kLsb),
-    rtty = number(r8::Mode::kRtty),
-    cw = number(r8::Mode::kCw),
-    fm = number(r8::Mode::kFm),
-    am = number(r8::Mode::kAm),
-};
-enum class Bandwidth : std::uint8_t {
-    khz6 = number(r8::Bandwidth::k6),
-    khz4 = number(r8::Bandwidth::k4),
-    khz2_3 = number(r8::Bandwidth::k2_3),
-    khz1_8 = number(r8::Bandwidth::k1_8),
-    khz0_5 = number(r8::Bandwidth::k0_5),
-};
-enum class Agc : std::uint8_t {
-    off = number(r8::Agc::kOff),
-    slow = number(r8::Agc::kSlow),
-    fast = number(r8::Agc::kFast)
-};
-enum class Gain : std::uint8_t {
-    off = number(r8::Gain::kOff),
-    attenuator = number(r8::Gain::kAttenuator),
-    preamp = number(r8::Gain::kPreamp),
-};
-enum class Blanker : std::uint8_t {
-    off = number(r8::Blanker::kOff),
-    narrow = number(r8::Blanker::kNarrow),
-    wide = number(r8::Blanker::kWide),
-};
-enum class Vfo : std::uint8_t { a = number(r8::Vfo::kA), b = number(r8::Vfo::kB) };
-enum class Antenna : std::uint8_t {
-    ant1 = number(r8::Antenna::k1),
-    ant2 = number(r8::Antenna::k2),
-    third = number(r8::Antenna::kThird),  // the "C" position
-};
+// A setup's values are the catalogue's (link/settings.h), which gives each
+// its command, its channel-file word and its status digits.
+using r8::Agc;
+using r8::Antenna;
+using r8::Bandwidth;
+using r8::Blanker;
+using r8::Gain;
+using r8::Mode;
+using r8::Vfo;
 
 // Everything a memory channel holds: the whole tuning setup.
 struct Setup {
     std::uint32_t freq_10hz = 1500000;  // 15.00000 MHz in steps of 10 Hz
-    Mode mode = Mode::am;
-    Bandwidth bandwidth = Bandwidth::khz6;
-    Agc agc = Agc::slow;
-    Gain gain = Gain::off;
-    Blanker blanker = Blanker::off;
-    Vfo vfo = Vfo::a;
-    Antenna antenna = Antenna::ant1;
+    Mode mode = Mode::kAm;
+    Bandwidth bandwidth = Bandwidth::k6;
+    Agc agc = Agc::kSlow;
+    Gain gain = Gain::kOff;
+    Blanker blanker = Blanker::kOff;
+    Vfo vfo = Vfo::kA;
+    Antenna antenna = Antenna::k1;
     bool notch = false;
     bool synchro = false;
     bool operator==(const Setup&) const = default;

@@ -25,6 +25,12 @@ constexpr std::size_t kMaxArgument = 12;    // frequency, channel digits
 // numbers (link/settings.h).
 using r8::Setting;
 
+// The catalogue's number of a value.
+template <typename E>
+constexpr std::uint8_t number(E e) {
+    return static_cast<std::uint8_t>(e);
+}
+
 bool in_setup(Setting s) { return s != Setting::kPower; }
 
 std::uint8_t get_field(const Setup& s, Setting f) {

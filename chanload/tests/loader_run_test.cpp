@@ -112,13 +112,13 @@ std::string loaded_bytes(int first, int count, std::string_view freq8 = "14.2300
 r8sim::Setup default_setup_loaded() {
     r8sim::Setup s;
     s.freq_10hz = 1423000;
-    s.mode = r8sim::Mode::usb;
-    s.bandwidth = r8sim::Bandwidth::khz6;
-    s.agc = r8sim::Agc::slow;
-    s.gain = r8sim::Gain::off;
-    s.blanker = r8sim::Blanker::off;
-    s.vfo = r8sim::Vfo::a;
-    s.antenna = r8sim::Antenna::ant1;
+    s.mode = r8sim::Mode::kUsb;
+    s.bandwidth = r8sim::Bandwidth::k6;
+    s.agc = r8sim::Agc::kSlow;
+    s.gain = r8sim::Gain::kOff;
+    s.blanker = r8sim::Blanker::kOff;
+    s.vfo = r8sim::Vfo::kA;
+    s.antenna = r8sim::Antenna::k1;
     s.notch = false;
     s.synchro = false;
     return s;
@@ -558,7 +558,7 @@ TEST_F(LoaderRun, FrequencyBelowTenMegahertz) {
     EXPECT_EQ(received(), kPowerOn + "F07.05000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r10\r" +
                               "F14.23000VA\rA1\rG0\rAS\rW6\rM1\rBF\rNF\rSF\rPR\r11\r" + check_bytes(10, 2));
     EXPECT_EQ(rx().channel(10).freq_10hz, 705000u);
-    EXPECT_EQ(rx().channel(10).mode, r8sim::Mode::usb);
+    EXPECT_EQ(rx().channel(10).mode, r8sim::Mode::kUsb);
     EXPECT_EQ(rx().channel(11).freq_10hz, 1423000u);
 }
 
@@ -1036,7 +1036,7 @@ TEST_F(LoaderRun, FieldsTheRecordCannotShowAreReportedNotVerified) {
         write_file("m.log", c.file);
         EXPECT_EQ(run_script("m.log\n30\n"), c.rc) << plain_;
         for (const std::string& s : c.said) EXPECT_NE(plain_.find(s), std::string::npos) << s << plain_;
-        EXPECT_EQ(rx().channel(31).mode, r8sim::Mode::fm);
+        EXPECT_EQ(rx().channel(31).mode, r8sim::Mode::kFm);
         if (c.rc == kExitOk) continue;
         EXPECT_EQ(plain_.find("CHANNELS VERIFIED"), std::string::npos) << plain_;
         const Frame f = grab();
@@ -1137,14 +1137,14 @@ E nth(const E (&values)[N], int i) {
 
 r8sim::Setup known_setup(int n) {
     using namespace r8sim;
-    constexpr Mode kModes[] = {Mode::usb, Mode::lsb, Mode::rtty, Mode::cw, Mode::fm, Mode::am};
-    constexpr Bandwidth kWidths[] = {Bandwidth::khz6, Bandwidth::khz4, Bandwidth::khz2_3, Bandwidth::khz1_8,
-                                     Bandwidth::khz0_5};
-    constexpr Agc kAgcs[] = {Agc::off, Agc::slow, Agc::fast};
-    constexpr Gain kGains[] = {Gain::off, Gain::attenuator, Gain::preamp};
-    constexpr Blanker kBlankers[] = {Blanker::off, Blanker::narrow, Blanker::wide};
-    constexpr Vfo kVfos[] = {Vfo::a, Vfo::b};
-    constexpr Antenna kAntennas[] = {Antenna::ant1, Antenna::ant2, Antenna::third};
+    constexpr Mode kModes[] = {Mode::kUsb, Mode::kLsb, Mode::kRtty, Mode::kCw, Mode::kFm, Mode::kAm};
+    constexpr Bandwidth kWidths[] = {Bandwidth::k6, Bandwidth::k4, Bandwidth::k2_3, Bandwidth::k1_8,
+                                     Bandwidth::k0_5};
+    constexpr Agc kAgcs[] = {Agc::kOff, Agc::kSlow, Agc::kFast};
+    constexpr Gain kGains[] = {Gain::kOff, Gain::kAttenuator, Gain::kPreamp};
+    constexpr Blanker kBlankers[] = {Blanker::kOff, Blanker::kNarrow, Blanker::kWide};
+    constexpr Vfo kVfos[] = {Vfo::kA, Vfo::kB};
+    constexpr Antenna kAntennas[] = {Antenna::k1, Antenna::k2, Antenna::kThird};
     Setup s;
     s.freq_10hz = 10000 + static_cast<std::uint32_t>(n) * 29989u % 2989999u;
     s.mode = nth(kModes, n);
@@ -1233,7 +1233,7 @@ TEST_F(BackupRun, RoundTripGivesTheSameFile) {
         EXPECT_EQ(got.vfo, want.vfo) << n;
         EXPECT_EQ(got.antenna, want.antenna) << n;
         EXPECT_EQ(got.gain, want.gain) << n;
-        if (want.mode != r8sim::Mode::fm) {
+        if (want.mode != r8sim::Mode::kFm) {
             EXPECT_EQ(got, want) << n;
         }
     }

@@ -327,7 +327,7 @@ TEST_F(MemoryMode, TheTypedChannelIsEchoedAsTheConsoleEchoes) {
 class ChannelStore : public FreqEntry {};
 
 TEST_F(ChannelStore, ZeroSevenEnterStoresTheSetup) {
-    const r8sim::Setup setup{.freq_10hz = 712345, .mode = r8sim::Mode::cw, .bandwidth = r8sim::Bandwidth::khz1_8};
+    const r8sim::Setup setup{.freq_10hz = 712345, .mode = r8sim::Mode::kCw, .bandwidth = r8sim::Bandwidth::k1_8};
     sim().receiver().set_setup(setup);
     drive().key(kbd::alt('L'));
     drive().then([&] {
@@ -365,7 +365,7 @@ TEST_F(ChannelStore, ThreeEnterSendsABlankForTheSecondDigit) {
 }
 
 TEST_F(ChannelStore, EscAbandonsTheEntryAndSendsNothing) {
-    const r8sim::Setup setup{.freq_10hz = 712345, .mode = r8sim::Mode::cw};
+    const r8sim::Setup setup{.freq_10hz = 712345, .mode = r8sim::Mode::kCw};
     sim().receiver().set_setup(setup);
     const r8sim::Setup channel42 = sim().receiver().channel(42);
     // A store with Enter first, so memch holds something Esc must not change.

@@ -34,13 +34,13 @@ using paneltest::PanelTest;
 // off, preamplifier, notch off, CW on antenna 2, 1.8 kHz, VFO A, synchro off.
 const r8sim::Setup kChannel12CwSetup{
     .freq_10hz = 1500500,
-    .mode = r8sim::Mode::cw,
-    .bandwidth = r8sim::Bandwidth::khz1_8,
-    .agc = r8sim::Agc::fast,
-    .gain = r8sim::Gain::preamp,
-    .blanker = r8sim::Blanker::off,
-    .vfo = r8sim::Vfo::a,
-    .antenna = r8sim::Antenna::ant2,
+    .mode = r8sim::Mode::kCw,
+    .bandwidth = r8sim::Bandwidth::k1_8,
+    .agc = r8sim::Agc::kFast,
+    .gain = r8sim::Gain::kPreamp,
+    .blanker = r8sim::Blanker::kOff,
+    .vfo = r8sim::Vfo::kA,
+    .antenna = r8sim::Antenna::k2,
     .notch = false,
     .synchro = false,
 };
@@ -116,7 +116,7 @@ TEST_F(LogEntry, MemoryChannelCwRecordGivesTheWholeLine) {
 
 TEST_F(LogEntry, FmLineDropsItsFields) {
     auto setup = kChannel12CwSetup;
-    setup.mode = r8sim::Mode::fm;
+    setup.mode = r8sim::Mode::kFm;
     sim().receiver().set_setup(setup);
     memo("fm");
     drive().then([&] {

@@ -19,11 +19,11 @@ namespace {
 std::vector<std::string> hit_records() {
     const std::vector<r8sim::Setup> setups{
         {.freq_10hz = 595000},
-        {.freq_10hz = 607000, .mode = r8sim::Mode::usb, .bandwidth = r8sim::Bandwidth::khz2_3,
-         .agc = r8sim::Agc::fast, .gain = r8sim::Gain::preamp},
-        {.freq_10hz = 1500500, .mode = r8sim::Mode::cw, .bandwidth = r8sim::Bandwidth::khz0_5,
-         .blanker = r8sim::Blanker::narrow, .vfo = r8sim::Vfo::b, .antenna = r8sim::Antenna::ant2, .notch = true},
-        {.freq_10hz = 2999999, .mode = r8sim::Mode::fm},
+        {.freq_10hz = 607000, .mode = r8sim::Mode::kUsb, .bandwidth = r8sim::Bandwidth::k2_3,
+         .agc = r8sim::Agc::kFast, .gain = r8sim::Gain::kPreamp},
+        {.freq_10hz = 1500500, .mode = r8sim::Mode::kCw, .bandwidth = r8sim::Bandwidth::k0_5,
+         .blanker = r8sim::Blanker::kNarrow, .vfo = r8sim::Vfo::kB, .antenna = r8sim::Antenna::k2, .notch = true},
+        {.freq_10hz = 2999999, .mode = r8sim::Mode::kFm},
     };
     std::vector<std::string> out;
     for (const r8sim::Setup& s : setups) {
@@ -66,7 +66,7 @@ TEST(ScanLogLoad, ChanloadLoadsTheHitsIntoTheChannelsFromTheFirst) {
         const std::string back = heard.status_record().substr(0, 23);
         SCOPED_TRACE(records[i]);
         EXPECT_EQ(back.substr(10), records[i].substr(10)) << "frequency";
-        if (loaded.channel(40 + static_cast<int>(i)).mode != r8sim::Mode::fm) {
+        if (loaded.channel(40 + static_cast<int>(i)).mode != r8sim::Mode::kFm) {
             EXPECT_EQ(back.substr(4, 5), records[i].substr(4, 5)) << "settings";
         }
     }

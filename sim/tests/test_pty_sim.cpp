@@ -80,8 +80,8 @@ TEST_F(SimLink, LoaderChannelsAreStoredAndAcknowledged) {
     EXPECT_STREQ(acks, "\n\r\n\n\n\n\n\n\n\n\n\n\r\n");
     const r8sim::Setup& s = sim.receiver().channel(31);
     EXPECT_EQ(r8sim::frequency_text(s.freq_10hz), " 7.25000");
-    EXPECT_EQ(s.mode, r8sim::Mode::cw);
-    EXPECT_EQ(s.blanker, r8sim::Blanker::narrow);
+    EXPECT_EQ(s.mode, r8sim::Mode::kCw);
+    EXPECT_EQ(s.blanker, r8sim::Blanker::kNarrow);
     EXPECT_TRUE(s.synchro);
 }
 
@@ -315,7 +315,7 @@ TEST_F(PacedLine, TakesWhatTheProgramSentOneCharacterPerSlot) {
     ASSERT_EQ(sim.received(), commands);
     for (std::size_t i = 0; i < taken_us.size(); ++i)
         EXPECT_EQ(taken_us[i] - start_us, slots_us(static_cast<std::int64_t>(i))) << i;
-    EXPECT_EQ(sim.receiver().setup().mode, r8sim::Mode::cw);
+    EXPECT_EQ(sim.receiver().setup().mode, r8sim::Mode::kCw);
 }
 
 // A command that arrives while the previous answer is going out (or just
