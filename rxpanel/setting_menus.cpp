@@ -25,14 +25,10 @@ namespace {
 
 using r8::Setting;
 
-// The menus, in the order of their table.
-enum class Menu { kPower, kBandwidth, kMode, kAgc, kGain, kBlanker, kVfo, kAntenna, kNotch, kSynchro, kCount };
-
 // A menu's items are its setting's values that have a menu word, in slot
 // order; their words, hot characters and commands are the catalogue's
 // (link/settings.h).
 struct MenuDef {
-    Menu menu;
     Setting setting;
     const char* title;
     unsigned tcol;
@@ -45,24 +41,24 @@ struct MenuDef {
     std::uint8_t blanking = 0;  // the value that blanks every indicator instead (power off)
 };
 
-constexpr int kMenus = static_cast<int>(Menu::kCount);
+constexpr int kMenus = static_cast<int>(r8::kSettingCount);
 constexpr std::size_t kMaxItems = 6;
 
 // Popup menus, one per setting key.
 constexpr auto kPowerOff = static_cast<std::uint8_t>(r8::Power::kOff);
 // clang-format off
 const std::array<MenuDef, kMenus> kMenuTable{{
-    // menu           setting              title              tcol  slots              marker          one    idle   marks  status blanking
-    {Menu::kPower,     Setting::kPower,     " POWER ",         1, &slots::kPower,     kMark,          true,  false, true,  true,  kPowerOff},
-    {Menu::kBandwidth, Setting::kBandwidth, " BW ",            2, &slots::kBandwidth, kMark,          false, true,  true,  false},
-    {Menu::kMode,      Setting::kMode,      " MODES ",         1, &slots::kMode,      kMark,          false, false, false, true},
-    {Menu::kAgc,       Setting::kAgc,       " AGC ",           1, &slots::kAgc,       kMark,          false, true,  true,  false},
-    {Menu::kGain,      Setting::kGain,      " PREAMP ",        1, &slots::kGain,      kMark,          false, true,  true,  false},
-    {Menu::kBlanker,   Setting::kBlanker,   " NOISE BLANKER ", 1, &slots::kBlanker,   kMark,          false, true,  true,  false},
-    {Menu::kVfo,       Setting::kVfo,       " VFO ",           1, &slots::kVfo,       kMark,          false, false, true,  true},
-    {Menu::kAntenna,   Setting::kAntenna,   " ANT ",           1, &slots::kAntenna,   kMark,          false, true,  true,  false},
-    {Menu::kNotch,     Setting::kNotch,     " NOTCH STATUS ",  1, &slots::kNotch,     kNotchMenuMark, false, true,  true,  false},
-    {Menu::kSynchro,   Setting::kSynchro,   " SYNCHRO ",       1, &slots::kSynchro,   kMark,          false, true,  true,  false},
+    // setting            title              tcol  slots              marker          one    idle   marks  status blanking
+    {Setting::kPower,     " POWER ",         1, &slots::kPower,     kMark,          true,  false, true,  true,  kPowerOff},
+    {Setting::kBandwidth, " BW ",            2, &slots::kBandwidth, kMark,          false, true,  true,  false},
+    {Setting::kMode,      " MODES ",         1, &slots::kMode,      kMark,          false, false, false, true},
+    {Setting::kAgc,       " AGC ",           1, &slots::kAgc,       kMark,          false, true,  true,  false},
+    {Setting::kGain,      " PREAMP ",        1, &slots::kGain,      kMark,          false, true,  true,  false},
+    {Setting::kBlanker,   " NOISE BLANKER ", 1, &slots::kBlanker,   kMark,          false, true,  true,  false},
+    {Setting::kVfo,       " VFO ",           1, &slots::kVfo,       kMark,          false, false, true,  true},
+    {Setting::kAntenna,   " ANT ",           1, &slots::kAntenna,   kMark,          false, true,  true,  false},
+    {Setting::kNotch,     " NOTCH STATUS ",  1, &slots::kNotch,     kNotchMenuMark, false, true,  true,  false},
+    {Setting::kSynchro,   " SYNCHRO ",       1, &slots::kSynchro,   kMark,          false, true,  true,  false},
 }};
 // clang-format on
 
@@ -204,23 +200,23 @@ void run_menu(Panel& panel, int index) {
     }
 }
 
-void run_menu(Panel& panel, Menu menu) {
+void run_menu(Panel& panel, Setting setting) {
     for (int i = 0; i < kMenus; ++i)
-        if (kMenuTable[i].menu == menu) return run_menu(panel, i);
+        if (kMenuTable[i].setting == setting) return run_menu(panel, i);
 }
 
 }  // namespace
 
-void power(Panel& panel) { run_menu(panel, Menu::kPower); }
-void bandwidth(Panel& panel) { run_menu(panel, Menu::kBandwidth); }
-void modemenu(Panel& panel) { run_menu(panel, Menu::kMode); }
-void agcmenu(Panel& panel) { run_menu(panel, Menu::kAgc); }
-void gainmenu(Panel& panel) { run_menu(panel, Menu::kGain); }
-void blankermenu(Panel& panel) { run_menu(panel, Menu::kBlanker); }
-void vfomenu(Panel& panel) { run_menu(panel, Menu::kVfo); }
-void antmenu(Panel& panel) { run_menu(panel, Menu::kAntenna); }
-void notchmenu(Panel& panel) { run_menu(panel, Menu::kNotch); }
-void synchromenu(Panel& panel) { run_menu(panel, Menu::kSynchro); }
+void power(Panel& panel) { run_menu(panel, Setting::kPower); }
+void bandwidth(Panel& panel) { run_menu(panel, Setting::kBandwidth); }
+void modemenu(Panel& panel) { run_menu(panel, Setting::kMode); }
+void agcmenu(Panel& panel) { run_menu(panel, Setting::kAgc); }
+void gainmenu(Panel& panel) { run_menu(panel, Setting::kGain); }
+void blankermenu(Panel& panel) { run_menu(panel, Setting::kBlanker); }
+void vfomenu(Panel& panel) { run_menu(panel, Setting::kVfo); }
+void antmenu(Panel& panel) { run_menu(panel, Setting::kAntenna); }
+void notchmenu(Panel& panel) { run_menu(panel, Setting::kNotch); }
+void synchromenu(Panel& panel) { run_menu(panel, Setting::kSynchro); }
 
 void step(Panel& panel) {
     key_pass_through();
