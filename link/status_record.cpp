@@ -218,10 +218,12 @@ void set_value(StatusRecord& r, Setting s, std::uint8_t value) {
     with_field(r, s, [value](auto& e) { e = static_cast<std::remove_reference_t<decltype(e)>>(value); });
 }
 
-char log_letter(const StatusRecord& r, Setting s) {
-    const SettingValue* v = find_value(s, value_of(r, s));
+char log_letter(Setting s, std::uint8_t value) {
+    const SettingValue* v = find_value(s, value);
     return v && !v->log.empty() ? v->log[0] : '-';
 }
+
+char log_letter(const StatusRecord& r, Setting s) { return log_letter(s, value_of(r, s)); }
 
 std::array<char, 2> log_bandwidth(Bandwidth b) {
     // The log writes a bandwidth as "d.d".

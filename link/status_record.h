@@ -83,10 +83,10 @@ void set_value(StatusRecord& r, Setting s, std::uint8_t value);
 std::array<char, kDigitCount> status_digits(const StatusRecord& settings);
 
 // The station log's letter of a value ("-" for no indication).
+char log_letter(Setting s, std::uint8_t value);
 template <typename E>
 char log_letter(E e) {
-    const SettingValue* v = find_value(e);
-    return v && !v->log.empty() ? v->log[0] : '-';
+    return log_letter(setting_of(e), static_cast<std::uint8_t>(e));
 }
 // The log's letter of what a record shows for a setting.
 char log_letter(const StatusRecord& r, Setting s);
