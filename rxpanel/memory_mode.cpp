@@ -76,14 +76,22 @@ void send_and_poll(Panel& panel, const r8::Command& c) {
 }
 
 // One typed character as the console hands characters over: an extended
-// key is a 0, and its scan code is owed to the next call, even in the next
-// typed channel.
+// key is a 0, and its scan code is owed to the very next console read,
+// which is memory mode's own key read when the key was typed second.
 char next_typed(Panel& panel) {
     if (panel.owed_scan_code >= 0) return static_cast<char>(std::exchange(panel.owed_scan_code, -1));
     const std::uint16_t word = kbd::read_key();
     if (!kbd::is_extended(word)) return static_cast<char>(word & 0xFF);
     panel.owed_scan_code = word >> 8;
     return 0;
+}
+
+// Memory mode's own key read: a scan code still owed comes first and is
+// looked up as a typed character (an Up typed second in a channel owes
+// "H", which steps up as U does).
+int next_memory_key(Panel& panel) {
+    if (panel.owed_scan_code >= 0) return std::toupper(std::exchange(panel.owed_scan_code, -1));
+    return memory_key_of(kbd::read_key());
 }
 
 // The two characters typed after G are echoed over the X's (a 0 is not) and
@@ -113,7 +121,7 @@ void memory(Panel& panel) {
     show_text(kModeText);
 
     for (;;) {
-        const MemoryKey* k = find_key(memory_key_of(kbd::read_key()));
+        const MemoryKey* k = find_key(next_memory_key(panel));
         if (k == nullptr) continue;
         switch (k->action) {
             case MemoryAction::kUp: send_and_poll(panel, r8::cmd::kChannelUp); break;

@@ -36,7 +36,7 @@ struct Panel {
     std::int16_t memch[3] = {};  // ALT-L: the two channel digit characters
     char notes[29] = {};         // the memo: 26 characters and a NUL
     // The scan code of an extended key typed second in a channel of memory
-    // mode, owed to the next one typed (-1: none).
+    // mode, owed to the next console read (-1: none).
     int owed_scan_code = -1;
 
     // The entry boxes, whose window and virtual screen are made at the first

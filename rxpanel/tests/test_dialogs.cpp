@@ -276,9 +276,28 @@ TEST_F(MemoryMode, GAndTwoCharactersRecallAChannel) {
     EXPECT_EQ(run(), 0);
 }
 
+// ALT-M, G, 1, Up, G, 2, 3: the scan code that Up owes is memory mode's
+// next key, so the receiver steps up a channel before the second recall.
+TEST_F(MemoryMode, AnUpTypedSecondStepsUpBeforeTheNextRecall) {
+    sim();
+    drive().key(kbd::alt('M'));
+    drive().then([&] { take_received(); });
+    drive().keys("G1");
+    drive().key(kbd::kUp);
+    drive().keys("G23");
+    drive().then([&] {
+        EXPECT_EQ(take_received(), std::string("C1\0\rRA\rU\rRA\rC23\rRA\r", 19));
+        EXPECT_EQ(text(40, 24, 17), kModeText);
+        EXPECT_EQ(sim_->receiver().current_channel(), 23);
+    });
+    drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
 // The two characters after G are taken and echoed as a console does: an
 // extended key is a 0 (not echoed) and then its scan code, which a key typed
-// second owes to the next channel; Backspace and Enter move the cursor,
+// second owes to the next console read, memory mode's own; Backspace and Enter move the cursor,
 // Ctrl-Enter's LF moves it down and so scrolls the screen up from the status
 // row.  The mode text comes back over the echo; the cursor, and what the
 // echo put elsewhere, stay.
@@ -296,7 +315,9 @@ TEST_F(MemoryMode, TheTypedChannelIsEchoedAsTheConsoleEchoes) {
         {"digits", {kbd::plain('1'), kbd::plain('5')}, std::string("C15\rRA\r"), {51, 24}},
         {"Up first", {kbd::kUp}, std::string("C\0H\rRA\r", 7), {50, 24}},
         {"Up second", {kbd::plain('1'), kbd::kUp}, std::string("C1\0\rRA\r", 7), {50, 24}},
-        {"the owed H first", {kbd::plain('5')}, std::string("CH5\rRA\r"), {51, 24}},
+        // The H that Up typed second owes goes to memory mode's own read:
+        // a step up, before the G of this channel.
+        {"the owed H steps up", {kbd::plain('5'), kbd::plain('7')}, std::string("U\rRA\rC57\rRA\r"), {51, 24}},
         {"Backspace first", {kbd::kBackspace, kbd::plain('5')}, std::string("C\b5\rRA\r"), {49, 24}},
         {"Enter first", {kbd::kEnter, kbd::plain('7')}, std::string("C\r7\rRA\r"), {1, 24},
          [] {
