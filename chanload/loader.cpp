@@ -108,6 +108,12 @@ void show_bad_row(Screen& scr, const LogTables& t, const RowCheck& bad) {
         const SettingField& f = kSettingFields[static_cast<std::size_t>(bad.setting)];
         what = "ITS " + std::string(f.name) + " (COLUMN " + std::to_string(kFirstTaken + f.pos) + ") \"" +
                shown(std::string(1, d[static_cast<std::size_t>(f.pos)])) + "\" IS NONE OF " + letters_shown(f);
+    } else if (bad.fault == RowFault::kUntunableFrequency) {
+        char range[32];
+        std::snprintf(range, sizeof range, "%02u.%05u-%02u.%05u", kLowestFrequency10Hz / 100000,
+                      kLowestFrequency10Hz % 100000, kHighestFrequency10Hz / 100000, kHighestFrequency10Hz % 100000);
+        what = "ITS FREQUENCY (COLUMN " + std::to_string(kFirstTaken + db_pos::kFreq) + ") \"" +
+               std::string(d.data() + db_pos::kFreq, db_pos::kFreqChars) + "\" IS NOT IN " + range;
     } else {
         what = "ITS FREQUENCY \"" + shown(std::string(d.data() + db_pos::kFreq, db_pos::kFreqChars)) +
                "\" IS NOT LIKE \"14.23000\" OR \" 7.05000\"";

@@ -126,6 +126,13 @@ bool is_log_frequency(const char* f) {
     return std::all_of(f + 3, f + 8, is_digit);
 }
 
+std::uint32_t log_frequency_10hz(const char* f) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        if (is_digit(f[i])) v = v * 10 + static_cast<std::uint32_t>(f[i] - '0');
+    return v;
+}
+
 RowCheck check_marked_rows(const LogTables& t) {
     for (int i = 0; i < t.chosen; ++i) {
         const DbRow& d = t.db[static_cast<std::size_t>(i)];
@@ -136,6 +143,9 @@ RowCheck check_marked_rows(const LogTables& t) {
         int setting = -1;
         if (last == '\0' || last == '\n') fault = RowFault::kTooShort;
         else if (!is_log_frequency(d.data() + db_pos::kFreq)) fault = RowFault::kBadFrequency;
+        else if (const std::uint32_t f = log_frequency_10hz(d.data() + db_pos::kFreq);
+                 f < kLowestFrequency10Hz || f > kHighestFrequency10Hz)
+            fault = RowFault::kUntunableFrequency;
         else if ((setting = bad_setting(d)) >= 0) fault = RowFault::kBadSetting;
         if (fault != RowFault::kNone) return {fault, i, t.db_line[static_cast<std::size_t>(i)], setting};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "link/log_line.h"
@@ -65,6 +66,7 @@ enum class RowFault {
     kNone,
     kTooShort,      // the row ends before column 53
     kBadFrequency,  // columns 24-31 are not "dd.ddddd" or " d.ddddd"
+    kUntunableFrequency,  // in the form, but outside what the receiver tunes
     kBadSetting,    // a setting's letter has no command (setting_fields.h)
 };
 
@@ -83,5 +85,14 @@ RowCheck check_marked_rows(const LogTables& t);
 // The frequency form of the log: two digits, or a blank and a digit, a
 // point, five digits.
 bool is_log_frequency(const char* eight);
+
+// What the receiver tunes, in units of 10 Hz (00.10000-29.99999 MHz).  It
+// refuses another frequency, and a store after it would keep the previous
+// row's frequency with this row's settings.
+inline constexpr std::uint32_t kLowestFrequency10Hz = 10000;
+inline constexpr std::uint32_t kHighestFrequency10Hz = 2999999;
+
+// A frequency in the log's form, in units of 10 Hz.
+std::uint32_t log_frequency_10hz(const char* eight);
 
 }  // namespace chanload

@@ -1,7 +1,8 @@
 // Fuzz harness for reading a marked log file and checking its marked rows:
-// any file reads without fault, and every row the check passes becomes
-// commands the receiver knows, each setting "<letter><argument>" CR or
-// nothing, never a byte of the row that has no command.
+// any file reads without fault, and every row the check passes is on a
+// frequency the receiver tunes and becomes commands it knows, each setting
+// "<letter><argument>" CR or nothing, never a byte of the row that has no
+// command.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int i = 0; i < fit; ++i) {
         const chanload::ChannelCommands cmds = chanload::channel_commands(t->db[static_cast<std::size_t>(i)], {});
+        const std::uint32_t tuned = chanload::log_frequency_10hz(t->db[static_cast<std::size_t>(i)].data() +
+                                                                chanload::db_pos::kFreq);
+        require(tuned >= chanload::kLowestFrequency10Hz && tuned <= chanload::kHighestFrequency10Hz,
+                "a frequency the receiver cannot tune let through", in);
         const std::string_view freq = cmds[0].text();
         // "F" and the eight characters, without a CR, as the loader sends it.
         require(freq.size() == 9 && freq[0] == 'F', "a frequency command of another form", in);

@@ -562,6 +562,15 @@ TEST_F(LoaderRun, FrequencyBelowTenMegahertz) {
     EXPECT_EQ(rx().channel(11).freq_10hz, 1423000u);
 }
 
+TEST_F(LoaderRun, FrequenciesAtTheEdgesOfTheReceiversRangeLoad) {
+    start_sim();
+    write_file("m.log", log_line({.freq = "00.10000"}) + "\r\n" + log_line({.freq = "29.99999"}) + "\r\n");
+    EXPECT_EQ(run_script("m.log\n10\n"), kExitOk);
+    EXPECT_EQ(rx().channel(10).freq_10hz, 10000u);
+    EXPECT_EQ(rx().channel(11).freq_10hz, 2999999u);
+    EXPECT_NE(plain_.find("2 OF 2 CHANNELS VERIFIED"), std::string::npos) << plain_;
+}
+
 TEST_F(LoaderRun, CrLfAndLfFilesLoadTheSame) {
     std::string results[2];
     const char* eols[2] = {"\r\n", "\n"};
@@ -631,6 +640,10 @@ TEST_F(LoaderRun, BadRowRefusesTheWholeLoadWithItsLineNumber) {
     const Case cases[] = {
         {"a frequency not in the log's form", log_line({.freq = "14.23 00"}),
          "ITS FREQUENCY \"14.23 00\" IS NOT LIKE \"14.23000\" OR \" 7.05000\""},
+        {"a frequency the receiver cannot tune", log_line({.freq = "94.23000"}),
+         "ITS FREQUENCY (COLUMN 24) \"94.23000\" IS NOT IN 00.10000-29.99999"},
+        {"a frequency just below what it tunes", log_line({.freq = " 0.09999"}),
+         "ITS FREQUENCY (COLUMN 24) \" 0.09999\" IS NOT IN 00.10000-29.99999"},
         {"a line that ends before column 53", log_line({}).substr(0, 50),
          "IT ENDS BEFORE COLUMN 53, WHERE A MARKED LINE'S SETTINGS END"},
         // Every setting is checked against the letters that have a command.
