@@ -4,6 +4,7 @@
 #include "link/commands.h"
 #include "link/receive_queue.h"
 #include "link/record_reader.h"
+#include "net/listener.h"
 #include "pc/keyboard.h"
 
 namespace rxpanel {
@@ -23,6 +24,10 @@ bool drop_byte() {
 void key_pass_through() {
     if (r8::rx_waiting() == 0) return;
     if (!drop_byte()) return;
+    // A key's byte sent while a client is served would join the front of
+    // the client's next command and spoil it: with clients the key stays
+    // for the dialog.
+    if (net::client_count() > 0) return;
     if (kbd::key_ready()) r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
 }
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "net/listener.h"
+#include "key_pass_through.h"
 #include "network_port.h"
 #include "pc/keyboard.h"
+#include "pump/pump.h"
 #include "panel_fixture.h"
 
 using namespace winlib;
@@ -127,6 +129,44 @@ TEST_F(NetPanelTest, AGetInMemoryModeBeforeTheFirstKeyAnswers) {
     drive().then([&] { client = std::make_unique<PortClient>(port); });
     ask_while_open(client, "   MEMORY MODE   ", "f\nv\n",
                    [](const std::string& got) { EXPECT_EQ(got, "15000000\nMEM\n"); });
+    drive().key(kbd::kEsc);
+    drive().then([&] { client.reset(); });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+// The menus' pass-through sends a waiting key's byte to the receiver when
+// a byte has come from it.  With a client connected that byte would join
+// the front of the client's next command: then the key stays for the menu,
+// and the client's set that follows goes whole.
+TEST_F(NetPanelTest, WithAClientThePassThroughSendsNoKeyByte) {
+    sim();
+    const int port = listen_on();
+    std::unique_ptr<PortClient> client;
+    drive().keys("W");
+    // A line end waits in the receive queue, as an acknowledgement does.
+    const auto pass_through_with_a_key = [&](bool key_sent) {
+        drive().then([&, key_sent] {
+            take_received();
+            sim().inject("\n\n");
+            for (int i = 0; i < 1000 && r8::rx_waiting() == 0; ++i) (void)pump::poll_once();
+            ASSERT_GT(r8::rx_waiting(), 0u);
+            ASSERT_TRUE(kbd::push_key(kbd::kEnter));  // its CR ends an empty command
+            key_pass_through();
+            EXPECT_EQ(kbd::key_waiting(), !key_sent) << "a key not sent stays for the menu";
+            kbd::discard_keys();
+        });
+        drive().then([&, key_sent] { EXPECT_EQ(take_received(), key_sent ? "\r" : ""); });
+    };
+    pass_through_with_a_key(true);  // no client: as the panel always did
+    drive().then([&] { client = std::make_unique<PortClient>(port); });
+    pass_through_with_a_key(false);
+    drive().then([&] { client->send("F 9580000\n"); });
+    drive().then([&] {
+        EXPECT_EQ(client->read_now(), "RPRT 0\n");
+        EXPECT_EQ(sim().receiver().setup().freq_10hz, 958000u);
+        EXPECT_EQ(sim().received().find('\x1B'), std::string::npos);
+    });
     drive().key(kbd::kEsc);
     drive().then([&] { client.reset(); });
     drive().quit();
