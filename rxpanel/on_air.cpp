@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "link/regular_file.h"
 #include "net/listener.h"
 #include "panel_layout.h"
 #include "term/cp437.h"
@@ -55,47 +56,7 @@ std::string hhmm(int minutes) {
 }
 
 // A season's schedule is 1-2 MB; anything far beyond is no schedule.
-constexpr off_t kMaxScheduleBytes = 64L * 1024 * 1024;
-
-// Reads a regular file whole.  A FIFO would block the start for ever and
-// a device (/dev/zero) never end: only a regular file of sane size is read.
-bool read_file(const std::string& path, std::string* text, std::string* why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), std::fclose);
-    if (!f) {
-        *why = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        *why = std::strerror(EISDIR);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *why = "not a regular file";
-        return false;
-    }
-    if (st.st_size > kMaxScheduleBytes) {
-        *why = "larger than 64 MB";
-        return false;
-    }
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0 && text->size() <= std::size_t(kMaxScheduleBytes))
-        text->append(buf, n);
-    if (std::ferror(f.get()) == 0) return true;
-    *why = std::strerror(errno);
-    return false;
-}
+constexpr std::size_t kMaxScheduleBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -108,12 +69,12 @@ std::string on_air_info(const Panel& panel) {
 }
 
 bool load_schedule(Panel& panel, const std::string& path, std::string* why) {
-    std::string text, reason;
-    if (!read_file(path, &text, &reason)) {
-        if (why) *why = "cannot read the schedule " + path + ": " + reason;
+    const r8::FileText file = r8::read_regular_file(path, kMaxScheduleBytes);
+    if (!file.ok) {
+        if (why) *why = "cannot read the schedule " + path + ": " + file.why;
         return false;
     }
-    Schedule s = parse_schedule(text);
+    Schedule s = parse_schedule(file.text);
     if (s.rows.empty()) {
         if (why) *why = path + " holds no schedule row (kHz;Time(UTC);Days;ITU;Station;...)";
         return false;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "link/regular_file.h"
 #include "pump/pump.h"
 #include "sim/command_line.h"
 #include "sim/r8sim.h"
@@ -64,26 +65,12 @@ void catch_signal(int sig) {
 // Stations from the signals file onto the receiver; false (with the
 // message said) when the file cannot be read or a line is bad.
 [[nodiscard]] bool load_signals(const std::string& path, r8sim::Receiver& rx) {
-    auto cannot_read = [&path](int err) {
-        std::fprintf(stderr, "r8sim: cannot read %s: %s\n", path.c_str(), std::strerror(err));
+    const r8::FileText read = r8::read_regular_file(path, r8sim::kMaxSignalsFileBytes);
+    if (!read.ok) {
+        std::fprintf(stderr, "r8sim: cannot read %s: %s\n", path.c_str(), read.why.c_str());
         return false;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return cannot_read(errno);
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got > 0) text.append(buf, static_cast<std::size_t>(got));
-        else if (got == 0) break;
-        else if (errno != EINTR) {
-            const int err = errno;
-            ::close(fd);
-            return cannot_read(err);
-        }
     }
-    ::close(fd);
-    const r8sim::SignalsFile file = r8sim::parse_signals_file(text);
+    const r8sim::SignalsFile file = r8sim::parse_signals_file(read.text);
     if (file.bad_line > 0) {
         std::fprintf(stderr, "r8sim: --signals %s, line %d: %s\n", path.c_str(), file.bad_line, file.problem.c_str());
         return false;

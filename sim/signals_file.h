@@ -9,6 +9,7 @@
 // Reading the text is pure (no I/O), so every form is tested as a table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct SignalsFile {
 
 inline constexpr std::uint32_t kDefaultSignalWidth10Hz = 500;  // 5 kHz
 inline constexpr std::uint32_t kMaxSignalWidth10Hz = 3000000;  // 30 MHz: wider is the whole range
+// A line a station of a few bytes: a band's worth is kilobytes, and a file
+// of more than a megabyte is no signals file.
+inline constexpr std::size_t kMaxSignalsFileBytes = 1024 * 1024;
 
 // Reads the whole file's text; stops at the first bad line.
 [[nodiscard]] SignalsFile parse_signals_file(std::string_view text);

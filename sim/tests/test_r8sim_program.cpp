@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -22,16 +23,18 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Outcome {
     int status = -1;
     std::string out;
 };
 
 // Runs r8sim with the given arguments (a shell word list) and captures
-// its standard output.
-Outcome r8sim(const std::string& args) {
+// its standard output; `runner` goes before it (a time bound, say).
+Outcome r8sim(const std::string& args, const std::string& runner = "") {
     Outcome r;
-    const std::string cmd = std::string("'") + R8SIM_PROGRAM + "' " + args + " </dev/null";
+    const std::string cmd = runner + "'" + R8SIM_PROGRAM + "' " + args + " </dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[256];
@@ -294,6 +297,47 @@ TEST(R8simProgram, BadSignalsFileIsRefusedWithItsLine) {
     r = r8sim("--signals /tmp -- echo COMMAND 2>&1");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "r8sim: cannot read /tmp: Is a directory\n");
+}
+
+// Only a regular file of at most 1 MB is read as the signals file, and
+// refusing one never waits: a FIFO without a writer would hold the start
+// for ever, /dev/zero would fill the memory.
+TEST(R8simProgram, SignalsFileThatIsNoFileOrTooLargeIsRefusedAtOnce) {
+    const std::string dir = temp_path("r8sim_signals_kinds");
+    ASSERT_TRUE(fs::create_directory(dir));
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    constexpr std::size_t kLimit = 1024 * 1024;
+    const std::string note = "# a note\n";
+    auto notes_of = [&](const char* name, std::size_t bytes) {
+        std::string text;
+        while (text.size() + note.size() <= bytes) text += note;
+        text += std::string(bytes - text.size(), '#');
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    struct Case {
+        std::string path;
+        int status;
+        std::string out;
+    };
+    const std::string full = notes_of("full.txt", kLimit);
+    const std::string over = notes_of("over.txt", kLimit + 1);
+    const Case cases[] = {
+        {full, 0, "COMMAND\n"},
+        {over, 2, "r8sim: cannot read " + over + ": larger than 1 MB\n"},
+        {"/dev/zero", 2, "r8sim: cannot read /dev/zero: not a regular file\n"},
+        {fifo, 2, "r8sim: cannot read " + fifo + ": not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome r = r8sim("--signals '" + c.path + "' -- echo COMMAND 2>&1", "timeout 10 ");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    fs::remove_all(dir);
 }
 
 TEST(R8simProgram, TraceThatCannotBeWrittenIsAnError) {
