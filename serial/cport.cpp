@@ -94,6 +94,9 @@ struct Port {
     std::int64_t credit = 0;     // thousandths of a character
     std::int64_t credit_ms = 0;  // when the credit was last brought up to date
     pump::WatchId pace_timer = 0;
+    // When the last byte handed to the device will have left the line at
+    // its own pace (a pty takes everything at once and says nothing of it).
+    std::int64_t line_free_us = 0;
     // Received bytes may wait this long in the driver before they are
     // taken (ComGatherRx), and the earliest the next read may come.
     std::int64_t gather_us = 0;
@@ -208,6 +211,15 @@ void arm_pace_timer() {
     g.pace_timer = pump::after_ms(std::max<std::int64_t>(wait, 1), [] { g.pace_timer = 0; });
 }
 
+// The line time of n characters, rounded up: never sooner than the line.
+std::int64_t line_us(std::int64_t chars) { return (chars * 1'000'000 + g.cps - 1) / g.cps; }
+
+// Each byte handed over follows the one before it on the line, or starts
+// at once on an idle line.
+void note_handed_over(std::int64_t n) {
+    g.line_free_us = std::max(g.line_free_us, pump::now_us()) + line_us(n);
+}
+
 bool want_write() {
     if (g.fd < 0 || g.tx.empty()) return false;
     if (sendable() > 0) return true;
@@ -252,6 +264,7 @@ void on_writable() {
         const ssize_t w = ::write(g.fd, p, std::min(n, allowed));
         if (w > 0) {
             g.tx.drop(static_cast<std::size_t>(w));
+            note_handed_over(w);
             if (g.paced) g.credit -= w * 1000;
             continue;
         }
@@ -301,12 +314,21 @@ void drain_output() {
     if (least > 0) tcflush(g.fd, TCOFLUSH);
 }
 
-int fail_open(int fd, const termios* original) {
+// Why the last ComOpen failed: an errno value, 0 after a success.
+int g_open_errno = 0;
+
+int fail_open(int fd, const termios* original, int err) {
     if (original) {
         ioctl(fd, TIOCNXCL);
         tcsetattr_retry(fd, *original);
     }
     ::close(fd);
+    g_open_errno = err;
+    return -1;
+}
+
+int refuse_open(int err) {
+    g_open_errno = err;
     return -1;
 }
 
@@ -315,16 +337,17 @@ int fail_open(int fd, const termios* original) {
 int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size) {
     ComClose();
     const auto path = cport::device_path(port);
-    if (!path || rx_size == 0 || tx_size == 0 || rx_size > kMaxQueue || tx_size > kMaxQueue) return -1;
+    if (!path) return refuse_open(ENODEV);
+    if (rx_size == 0 || tx_size == 0 || rx_size > kMaxQueue || tx_size > kMaxQueue) return refuse_open(EINVAL);
 
     const int fd = ::open(path->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (!isatty(fd)) return fail_open(fd, nullptr);
+    if (fd < 0) return refuse_open(errno);
+    if (!isatty(fd)) return fail_open(fd, nullptr, ENOTTY);
     // Two programs never share the line: flock holds even for root, whom
     // TIOCEXCL does not stop.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_open(fd, nullptr);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail_open(fd, nullptr, EBUSY);
     termios original{};
-    if (tcgetattr(fd, &original) != 0) return fail_open(fd, nullptr);
+    if (tcgetattr(fd, &original) != 0) return fail_open(fd, nullptr, errno);
     ioctl(fd, TIOCEXCL);
 
     const auto settings = cport::line_termios(original, divisor, mode, false);
@@ -332,8 +355,9 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
     g.original = original;
     if (!settings || !apply(*settings)) {
         g = Port{};
-        return fail_open(fd, &original);
+        return fail_open(fd, &original, EINVAL);
     }
+    g_open_errno = 0;
     g_line.fd = fd;
     g_line.original = original;
     g_line.id = pump::push_restore(restore_line, nullptr);
@@ -346,6 +370,7 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
     g.cps = std::max(cport::chars_per_second(divisor, mode), 1u);
     g.credit = kFifoChars * 1000;
     g.credit_ms = pump::now_ms();
+    g.line_free_us = pump::now_us();
     g.watch = pump::watch(pump::FdWatch{
         .fd = fd,
         .want_read = want_read,
@@ -356,6 +381,8 @@ int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, un
     });
     return 0;
 }
+
+int ComOpenError() { return g_open_errno; }
 
 void ComClose() {
     if (g.fd < 0) return;
@@ -449,6 +476,14 @@ unsigned ComLenTx() {
     return static_cast<unsigned>(std::min<std::size_t>(pending_output(), UINT_MAX));
 }
 
+std::int64_t ComTxDoneMs() {
+    if (g.fd < 0) return pump::now_ms();
+    std::int64_t until = g.line_free_us;
+    if (const unsigned held = cport::driver_output(g.fd); held > 0)
+        until = std::max(until, pump::now_us() + line_us(held));
+    return (until + 999) / 1000;
+}
+
 void ComFlushRx() {
     if (g.fd < 0) return;
     g.rx.clear();
@@ -460,6 +495,7 @@ void ComFlushTx() {
     if (g.fd < 0) return;
     g.tx.clear();
     tcflush(g.fd, TCOFLUSH);
+    g.line_free_us = std::min(g.line_free_us, pump::now_us());  // what was dropped never goes
 }
 
 unsigned char ComStatus() {

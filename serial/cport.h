@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Handshake flags for ComHandshake.
 inline constexpr unsigned char kHandshakeRts = 0x02;  // receive flow control (drop RTS near full)
@@ -30,6 +31,11 @@ inline constexpr unsigned char kHandshakeCts = 0x10;  // transmit flow control (
 // Returns 0, or -1 when the device cannot be opened or set up (every later
 // operation is then harmless).  Flow control is reset to none.
 [[nodiscard]] int ComOpen(unsigned port, int divisor, unsigned char mode, unsigned rx_size, unsigned tx_size);
+// Why the last ComOpen failed, as an errno value (0 after a success):
+// the device's open error (ENOENT, EACCES, ...), ENOTTY for a device that is
+// not a terminal, EBUSY when another program holds it, EINVAL when the line
+// settings were refused, ENODEV for a port without a device.
+int ComOpenError();
 // Closes the port and gives the device its original settings back.
 // Pending output (ComLenTx) goes out first: the wait lasts as long as that
 // count keeps falling, and ends once it has not fallen for 2 s (no CTS, a
@@ -69,6 +75,14 @@ unsigned ComLenRx();
 // CTS holds them back).  0 means the bytes have left, bar a UART's FIFO.
 // A pseudo-terminal's driver reports nothing held.
 unsigned ComLenTx();
+// The pump time (ms, rounded up) at which the last byte handed to the
+// device will have left the line: each character 1/cps s after the one
+// before it, from its hand-over, or later when the driver still holds
+// bytes (TIOCOUTQ, at the same rate from now); whichever comes later.  A
+// past moment once all has gone; the pump time without a port.  What is
+// still in the kit's own queue is not counted (ComLenTx counts it).  Only
+// asks the driver: runs no pump pass, hands nothing over.
+std::int64_t ComTxDoneMs();
 void ComFlushRx();
 void ComFlushTx();
 // The modem-status byte as a UART's MSR (CTS 10h, DSR 20h, RI 40h, DCD 80h

@@ -220,6 +220,87 @@ TEST_F(Kit, PacedTransmitHandsBytesAtTheLineRate) {
     EXPECT_EQ(a.read_some(20).size(), 64u + kPacedBurstChars);
 }
 
+// The moment the last byte handed over has left the line: each write's
+// characters follow the ones before at 1/960 s each, or start at the
+// hand-over on an idle line; a pty says nothing of it, so this is the
+// kit's own count.
+struct HandOver {
+    const char* name;
+    std::int64_t at_ms;  // virtual time of the step
+    int bytes;           // written then (0: none)
+    bool flush;          // ComFlushTx then
+    std::int64_t done_ms;
+};
+
+TEST_F(Kit, TxDoneMsFollowsTheLinePaceFromEachHandOver) {
+    pump::use_virtual_clock(0);
+    ASSERT_EQ(open_com1(), 0);
+    EXPECT_EQ(ComTxDoneMs(), 0) << "nothing handed over yet";
+    const HandOver steps[] = {
+        {"a frequency command", 0, 11, false, 12},       // 11.46 ms, rounded up
+        {"a request straight after it", 0, 3, false, 15},  // 14.58 ms
+        {"nothing more: the moment stays", 10, 0, false, 15},
+        {"a byte on an idle line starts at once", 40, 1, false, 42},  // 41.04 ms
+        {"a load", 50, 96, false, 150},
+        {"the load flushed: nothing more leaves", 60, 0, true, 60},
+    };
+    for (const HandOver& s : steps) {
+        pump::sleep_ms(s.at_ms - pump::now_ms());
+        const std::string bytes(static_cast<std::size_t>(s.bytes), 'x');
+        if (s.bytes > 0) {
+            ASSERT_EQ(ComWrite(bytes.data(), bytes.size()), bytes.size()) << s.name;
+        }
+        if (s.flush) ComFlushTx();
+        EXPECT_EQ(ComTxDoneMs(), s.done_ms) << s.name;
+    }
+    a.read_some(0);
+}
+
+// The line at 19200 bit/s carries 1920 characters a second.
+TEST_F(Kit, TxDoneMsTakesTheLineRateOfThePort) {
+    pump::use_virtual_clock(0);
+    ASSERT_EQ(ComOpen(kCom1, 6, 0x1A, 4096, 4096), 0);
+    const std::string bytes(96, 'x');
+    ASSERT_EQ(ComWrite(bytes.data(), bytes.size()), bytes.size());
+    EXPECT_EQ(ComTxDoneMs(), 50);
+}
+
+// Paced, the kit hands bytes over a burst at a time: the moment follows
+// the last burst handed over, and comes after the whole load's line time.
+TEST_F(Kit, TxDoneMsFollowsThePacedHandOver) {
+    pump::use_virtual_clock(0);
+    setenv("KORVANE_COM_PACED", "1", 1);
+    ASSERT_EQ(open_com1(4096, 4096), 0);
+    const std::string load(200, 'p');
+    ASSERT_EQ(ComWrite(load.data(), load.size()), load.size());
+    EXPECT_EQ(ComTxDoneMs(), 42) << "the first burst of 40";
+    while (ComLenTx() > 0) pump::sleep_ms(1);
+    EXPECT_GE(ComTxDoneMs(), 209) << "200 characters at 960 a second";
+    EXPECT_LE(ComTxDoneMs(), 216);
+    EXPECT_EQ(a.read_some(20).size(), load.size());
+}
+
+// Asked from inside a pump pass (the network server asks while it serves),
+// the kit must not start a pass of its own, nor hand anything over.
+TEST_F(Kit, TxDoneMsRunsNoPumpPass) {
+    pump::use_virtual_clock(0);
+    setenv("KORVANE_COM_PACED", "1", 1);
+    ASSERT_EQ(open_com1(4096, 4096), 0);
+    const std::string load(100, 'n');
+    ASSERT_EQ(ComWrite(load.data(), load.size()), load.size());
+    int passes = 0;
+    const pump::WatchId count = pump::every_pass([&] { ++passes; });
+    pump::sleep_ms(50);  // the paced queue half sent
+    const std::size_t room = ComTxRoom();
+    ASSERT_LT(room, 4096u);
+    passes = 0;
+    for (int i = 0; i < 10; ++i) (void)ComTxDoneMs();
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(ComTxRoom(), room);
+    pump::unwatch(count);
+    a.read_some(0);
+}
+
 struct GetsCase {
     const char* name;
     std::string queued;
@@ -536,6 +617,24 @@ TEST_F(KitOverUart, ComLenTxCountsWhatTheDriverStillHolds) {
     g_driver.rc = 0;
     g_driver.raw = 300;
     EXPECT_EQ(ComLenTx(), 300u) << "the kit's queue empty, the driver's bytes still to go";
+}
+
+// What a UART's driver still holds leaves at the line's rate from now;
+// the later of that and the kit's own count is the answer.
+TEST_F(KitOverUart, TxDoneMsWaitsForWhatTheDriverHolds) {
+    ASSERT_EQ(open_com1(), 0);
+    const std::string command(11, 'c');
+    ASSERT_EQ(ComWrite(command.data(), command.size()), command.size());
+    EXPECT_EQ(ComTxDoneMs(), 12) << "the driver holds nothing: the kit's count";
+    g_driver.held = 1500;
+    g_driver.start_ms = pump::now_ms();
+    EXPECT_EQ(ComTxDoneMs(), 1563) << "1500 characters at 960 a second";
+    pump::sleep_ms(500);
+    EXPECT_EQ(ComTxDoneMs(), 1563) << "the same moment as the driver sends";
+    g_driver.forced = true;
+    g_driver.rc = -1;
+    g_driver.raw = 1500;
+    EXPECT_EQ(ComTxDoneMs(), 12) << "a driver that cannot say: the kit's count";
 }
 
 struct CloseCase {
