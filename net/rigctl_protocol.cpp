@@ -306,7 +306,10 @@ bool is_get(Op op) {
 class Answer {
   public:
     explicit Answer(const Request& r) : r_(r) {
-        if (extended()) {
+        // Only a command it knows is echoed: to an unknown one (Hamlib's
+        // client probes with some at open) the answer is the RPRT line
+        // alone, else the client takes the echo for the answer.
+        if (extended() && r.spec) {
             out_ = r.name + ":";
             if (!r.echo.empty()) out_ += " " + r.echo;
             out_ += r.separator;

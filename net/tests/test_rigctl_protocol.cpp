@@ -190,6 +190,9 @@ TEST(RigctlProtocol, PowerInfoAndOthers) {
         {"w RAW", kNoRecord, "", "RPRT -4\n"},   // no pass-through of raw bytes
         {"\\send_cmd FA;", kNoRecord, "", "RPRT -4\n"},
         {"\\foo", kNoRecord, "", "RPRT -4\n"},
+        {"\\nosuchcmd", kNoRecord, "", "RPRT -4\n"},
+        {"\\stream_caps", kNoRecord, "", "RPRT -4\n"},
+        {"nosuch", kNoRecord, "", "RPRT -4\n"},  // n: the tuning step, not served
         {"\\", kNoRecord, "", "RPRT -4\n"},
         {"", kNoRecord, "", ""},
         {"  \t ", kNoRecord, "", ""},
@@ -219,9 +222,14 @@ TEST(RigctlProtocol, ExtendedForms) {
         {"+M ?", kNoRecord, "", "set_mode: ?\nAM CW USB LSB RTTY FM \nRPRT 0\n"},
         {"+T 1", kNoRecord, "", "set_ptt: 1\nRPRT -11\n"},
         {"+F abc", kNoRecord, "", "set_freq: abc\nRPRT -1\n"},
-        {"+\\foo bar", kNoRecord, "", "foo: bar\nRPRT -4\n"},
+        // An unknown command is not echoed: its RPRT line alone.
+        {"+\\foo bar", kNoRecord, "", "RPRT -4\n"},
+        {"+\\stream_caps", kNoRecord, "", "RPRT -4\n"},   // what Hamlib's client asks at open
+        {"+\\nosuchcmd", kNoRecord, "", "RPRT -4\n"},
+        {";\\nosuchcmd", kNoRecord, "", "RPRT -4\n"},
+        {"+K 1", kNoRecord, "", "RPRT -4\n"},
         {"+l AGC", kFm, "", "get_level: AGC\nRPRT -11\n"},
-        {"+\x01\x02 \x7f", kNoRecord, "", "?: ? ?\nRPRT -4\n"},  // junk is not echoed back raw
+        {"+\x01\x02 \x7f", kNoRecord, "", "RPRT -4\n"},  // junk is not echoed back
     });
 }
 
