@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "korvane_version.h"
+
 namespace chanload {
 
 const char* const kUsageText =
@@ -19,7 +21,7 @@ const char* const kHelpText =
     "                            (\"-\": standard output); loading FILE restores them\n"
     "  chanload --backup FILE --force\n"
     "                            the same, replacing FILE if it is a regular file\n"
-    "  chanload --help | --version\n"
+    "  chanload -h | --help | --version\n"
     "\n"
     "Standard input not a terminal: the file name and the first channel are read from it,\n"
     "one line each; standard output not a terminal: the screens go out as plain lines\n"
@@ -28,6 +30,8 @@ const char* const kHelpText =
     "Exit codes: 0 loaded and verified, or backed up; 1 nothing or not everything loaded,\n"
     "a channel differs, did not answer or could not be verified, no backup written;\n"
     "2 a wrong command line.\n";
+
+const char* const kVersionText = KORVANE_VERSION_TEXT("chanload");
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
@@ -39,15 +43,18 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     bool backup = false, no_verify = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if ((a == "--help" || a == "--version") && argc == 2) {
-            cl.action = a == "--help" ? Action::kHelp : Action::kVersion;
+        if (a == "--help" || a == "-h" || a == "--version") {
+            if (argc != 2) return refuse(std::string(a) + " takes no other argument");
+            cl.action = a == "--version" ? Action::kVersion : Action::kHelp;
             return cl;
         }
-        if (a == "--no-verify" && !no_verify) {
+        if ((a == "--no-verify" && no_verify) || (a == "--force" && cl.force) || (a == "--backup" && backup))
+            return refuse(std::string(a) + " is given twice");
+        if (a == "--no-verify") {
             no_verify = true;
-        } else if (a == "--force" && !cl.force) {
+        } else if (a == "--force") {
             cl.force = true;
-        } else if (a == "--backup" && !backup) {
+        } else if (a == "--backup") {
             if (i + 1 >= argc) return refuse("--backup needs a file name");
             backup = true;
             cl.backup_path = argv[++i];
@@ -55,7 +62,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             if (cl.backup_path.empty() || cl.backup_path.starts_with("--"))
                 return refuse("--backup needs a file name");
         } else {
-            return refuse("unknown argument: " + std::string(a));
+            return refuse("unknown argument '" + std::string(a) + "'");
         }
     }
     if (backup && no_verify) return refuse("--no-verify goes with a load, not with --backup");

@@ -19,13 +19,15 @@ struct CommandLine {
     bool verify = true;          // --no-verify clears it
     bool force = false;          // --force: a backup may replace its file
     std::string backup_path;     // --backup FILE; "-" is standard output
-    std::string problem;         // for kUsage: what was wrong
+    std::string problem;         // for kUsage: what was wrong, naming the argument
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// "usage: chanload ..." and the --help text, each ending in a line end.
+// "usage: chanload ...", the --help text and the --version text, each
+// ending in a line end.
 extern const char* const kUsageText;
 extern const char* const kHelpText;
+extern const char* const kVersionText;
 
 }  // namespace chanload

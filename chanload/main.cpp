@@ -18,13 +18,13 @@ int main(int argc, char** argv) {
     // An unknown display is refused before anything else is looked at, as
     // the panel does.
     if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "chanload: %s\n", problem.c_str());
         return 2;
     }
     const chanload::CommandLine cl = chanload::parse_command_line(argc, argv);
     switch (cl.action) {
     case chanload::Action::kHelp: std::fputs(chanload::kHelpText, stdout); return 0;
-    case chanload::Action::kVersion: std::printf("chanload (KORVANE) %s\n", KORVANE_VERSION); return 0;
+    case chanload::Action::kVersion: std::fputs(chanload::kVersionText, stdout); return 0;
     case chanload::Action::kUsage:
         std::fprintf(stderr, "chanload: %s\n", cl.problem.c_str());
         std::fputs(chanload::kUsageText, stderr);

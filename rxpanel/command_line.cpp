@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "korvane_version.h"
 #include "network_port.h"
 
 namespace rxpanel {
@@ -10,42 +11,52 @@ namespace rxpanel {
 namespace {
 
 constexpr std::string_view kSchedule = "--schedule";
+constexpr std::string_view kListen = "--listen";
 
-CommandLine refused(std::string error = {}) {
+CommandLine refused(std::string error) {
     CommandLine c;
-    c.error = std::move(error);
+    c.error = "rxpanel: " + std::move(error);
     return c;
 }
 
+std::string quoted(std::string_view arg) { return "'" + std::string(arg) + "'"; }
+
+bool stands_alone(std::string_view arg) { return arg == "--help" || arg == "-h" || arg == "--version"; }
+
 }  // namespace
+
+const char* version_text() { return KORVANE_VERSION_TEXT("rxpanel"); }
 
 CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env) {
     CommandLine c;
-    if (args.size() == 1 && std::string_view(args[0]) == "--help") c.options.action = PanelAction::kHelp;
-    if (args.size() == 1 && std::string_view(args[0]) == "--version") c.options.action = PanelAction::kVersion;
-    if (c.options.action != PanelAction::kRun) {
+    if (args.size() == 1 && stands_alone(args[0])) {
+        c.options.action = std::string_view(args[0]) == "--version" ? PanelAction::kVersion : PanelAction::kHelp;
         c.ok = true;
         return c;
     }
     bool schedule_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (auto listen = listen_argument(args[i])) {
-            if (c.options.listen) return refused();
-            c.options.listen = std::move(listen);
+        if (stands_alone(arg)) return refused(std::string(arg) + " takes no other argument");
+        if (arg == kListen || arg.starts_with("--listen=")) {
+            if (c.options.listen) return refused("--listen is given twice");
+            c.options.listen = listen_argument(args[i]);
+            if (!c.options.listen)
+                return refused("--listen wants [ADDRESS:]PORT, the port from 1 to 65535, not " +
+                               quoted(arg.substr(kListen.size() + 1)));
             continue;
         }
         std::string_view file;
         if (arg == kSchedule) {
-            if (i + 1 == args.size()) return refused("rxpanel: --schedule needs a file name");
+            if (i + 1 == args.size()) return refused("--schedule needs a file name");
             file = args[++i];
         } else if (arg.starts_with(kSchedule) && arg[kSchedule.size()] == '=') {
             file = arg.substr(kSchedule.size() + 1);
         } else {
-            return refused();
+            return refused("unknown argument " + quoted(arg));
         }
-        if (file.empty()) return refused("rxpanel: --schedule needs a file name");
-        if (schedule_given) return refused();
+        if (file.empty()) return refused("--schedule needs a file name");
+        if (schedule_given) return refused("--schedule is given twice");
         schedule_given = true;
         c.options.schedule = file;
     }

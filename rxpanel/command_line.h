@@ -21,17 +21,20 @@ struct PanelOptions {
 struct CommandLine {
     bool ok = false;
     PanelOptions options;
-    std::string error;  // for a refusal, a line to print before the usage line ("" none)
+    std::string error;  // for a refusal, the line naming what is wrong, before the usage line
 };
 
 // The line printed, with exit code 2, for a command line refused.
 inline constexpr const char* kUsageLine =
     "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] | --help | --version";
 
-// The arguments after the program's name.  --help and --version stand
+// The arguments after the program's name.  -h (--help) and --version stand
 // alone; --listen and --schedule FILE (or --schedule=FILE) each at most
 // once, in either order.  Without --schedule, a non-empty schedule_env
-// names the file.
+// names the file.  A refusal names its argument in `error`.
 [[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env);
+
+// What --version prints: the name and version line, then the licence notice.
+[[nodiscard]] const char* version_text();
 
 }  // namespace rxpanel

@@ -43,10 +43,6 @@
 
 using namespace winlib;
 
-#ifndef KORVANE_VERSION
-#define KORVANE_VERSION "0"
-#endif
-
 namespace rxpanel {
 
 namespace {
@@ -180,13 +176,13 @@ int run_panel(Panel& panel) {
 int program_main(int argc, char** argv) {
     // An unknown display is refused before anything else is looked at.
     if (const std::string problem = pc_profile_env_problem(); !problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "rxpanel: %s\n", problem.c_str());
         return 2;
     }
     const CommandLine cl = parse_command_line(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
                                               std::getenv("KORVANE_SCHEDULE"));
     if (!cl.ok) {
-        if (!cl.error.empty()) std::fprintf(stderr, "%s\n", cl.error.c_str());
+        std::fprintf(stderr, "%s\n", cl.error.c_str());
         print_usage(stderr);
         return 2;
     }
@@ -207,7 +203,7 @@ int program_main(int argc, char** argv) {
         return 0;
     }
     if (cl.options.action == PanelAction::kVersion) {
-        std::printf("rxpanel (KORVANE) %s\n", KORVANE_VERSION);
+        std::fputs(version_text(), stdout);
         return 0;
     }
     const std::optional<net::ListenAddress>& listen = cl.options.listen;

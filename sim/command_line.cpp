@@ -10,9 +10,15 @@
 
 namespace r8sim {
 
-const char* const kUsageText =
-    "usage: r8sim [options] -- COMMAND [ARGS...]\n"
+// The usage lines begin the help text as well.
+#define R8SIM_USAGE                                  \
+    "usage: r8sim [options] -- COMMAND [ARGS...]\n" \
     "       r8sim [options] --link PATH\n"
+
+const char* const kUsageText = R8SIM_USAGE;
+
+const char* const kHelpText =
+    R8SIM_USAGE
     "\n"
     "Simulates a Drake R8 receiver on a pseudo-terminal.  With -- it runs\n"
     "COMMAND with KORVANE_COM1..KORVANE_COM4 set to the simulator's terminal and\n"
@@ -38,7 +44,8 @@ const char* const kUsageText =
     "                    exists) and save them there at exit, after taking what\n"
     "                    COMMAND left on the line; a line ending in \"#\" puts a\n"
     "                    signal on that channel's frequency\n"
-    "  --help            this text\n"
+    "  -h, --help        this text\n"
+    "  --version         the version and the licence\n"
     "\n"
     "faults, for tests (each may be given more than once):\n"
     "  --refuse N        refuse the Nth command: a lone CR, and nothing done\n"
@@ -87,9 +94,9 @@ struct PathOption {
     std::string CommandLine::*path;
 };
 constexpr PathOption kPathOptions[] = {
-    {"--trace", "a file", &CommandLine::trace_path},
-    {"--channels", "a file", &CommandLine::channels_path},
-    {"--signals", "a file", &CommandLine::signals_path},
+    {"--trace", "a file name", &CommandLine::trace_path},
+    {"--channels", "a file name", &CommandLine::channels_path},
+    {"--signals", "a file name", &CommandLine::signals_path},
     {"--link", "a path", &CommandLine::link_path},
 };
 
@@ -121,18 +128,20 @@ const Option* find_option(const Option (&table)[N], std::string_view name) {
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
-    auto refuse = [&cl](std::string message) {
+    // The one line naming what is wrong, then the usage, as the other
+    // programs refuse a command line.
+    auto refuse = [&cl](const std::string& why) {
         cl = CommandLine{};
-        cl.message = std::move(message);
+        cl.message = "r8sim: " + why + "\n" + kUsageText;
         return cl;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needs = [&](const char* what) { return refuse("r8sim: " + arg + " needs " + what + "\n"); };
-        if (arg == "--help" || arg == "-h") {
+        auto needs = [&](const char* what) { return refuse(arg + " needs " + what); };
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
             cl = CommandLine{};
-            cl.action = Action::kHelp;
+            cl.action = arg == "--version" ? Action::kVersion : Action::kHelp;
             return cl;
         }
         if (arg == "--no-ack") {
@@ -144,7 +153,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (arg == "--noise") {
             if (!value) return needs("a number");
             if (!parse_probability(value, cl.options.noise))
-                return refuse("r8sim: --noise wants a number from 0 to 1, not " + std::string(value) + "\n");
+                return refuse("--noise wants a number from 0 to 1, not " + std::string(value));
             ++i;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) cl.command.emplace_back(argv[i]);
@@ -156,16 +165,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             if (!value) return needs(n->what);
             unsigned long v = 0;
             if (!parse_whole(value, n->lo, n->hi, v))
-                return refuse("r8sim: " + arg + " wants a whole number from " + std::to_string(n->lo) + " to " +
-                              std::to_string(n->hi) + ", not " + value + "\n");
+                return refuse(arg + " wants a whole number from " + std::to_string(n->lo) + " to " +
+                              std::to_string(n->hi) + ", not " + value);
             n->set(cl.options, v);
             ++i;
         } else {
-            return refuse("r8sim: unknown option " + arg + "\n" + kUsageText);
+            return refuse("unknown argument '" + arg + "'");
         }
     }
     if (cl.command.empty() == cl.link_path.empty())
-        return refuse(std::string("r8sim: give either -- COMMAND or --link PATH\n") + kUsageText);
+        return refuse("give either -- COMMAND or --link PATH");
     cl.action = cl.command.empty() ? Action::kLink : Action::kRun;
     return cl;
 }

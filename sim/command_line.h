@@ -12,8 +12,9 @@ namespace r8sim {
 enum class Action {
     kRun,    // COMMAND on the simulator (after "--")
     kLink,   // a symbolic link to the simulator's terminal (--link PATH)
-    kHelp,   // the usage on standard output, exit code 0
-    kRefuse, // `message` on standard error, exit code 2
+    kHelp,    // the help text on standard output, exit code 0
+    kVersion, // the version and licence notice on standard output, exit code 0
+    kRefuse,  // `message` on standard error, exit code 2
 };
 
 struct CommandLine {
@@ -24,12 +25,14 @@ struct CommandLine {
     std::string signals_path;          // --signals FILE
     std::string link_path;             // --link PATH
     std::vector<std::string> command;  // after "--"
-    std::string message;               // for kRefuse: every line to print
+    std::string message;               // for kRefuse: every line to print (what is wrong, then the usage)
 };
 
 [[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv);
 
-// "usage: r8sim ..." and the options, ending in a line end (the --help text).
+// The two "usage: r8sim ..." lines, and the --help text (those lines and
+// the options), each ending in a line end.
 extern const char* const kUsageText;
+extern const char* const kHelpText;
 
 }  // namespace r8sim

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane_version.h"
 #include "link/regular_file.h"
 #include "pump/pump.h"
 #include "sim/command_line.h"
@@ -151,7 +152,11 @@ void drain_line(r8sim::PtySim& sim) {
 int main(int argc, char** argv) {
     r8sim::CommandLine a = r8sim::parse_command_line(argc, argv);
     if (a.action == r8sim::Action::kHelp) {
-        std::fputs(r8sim::kUsageText, stdout);
+        std::fputs(r8sim::kHelpText, stdout);
+        return 0;
+    }
+    if (a.action == r8sim::Action::kVersion) {
+        std::fputs(KORVANE_VERSION_TEXT("r8sim"), stdout);
         return 0;
     }
     if (a.action == r8sim::Action::kRefuse) {

@@ -39,7 +39,8 @@ TEST(ChanloadCommandLine, EveryForm) {
         {{"--backup", "a", "--backup", "b"}, Action::kUsage, true, false, ""},
         {{"--force"}, Action::kUsage, true, false, ""},
         {{"--no-verify", "--backup", "b"}, Action::kUsage, true, false, ""},
-        {{"-h"}, Action::kUsage, true, false, ""},
+        {{"-h"}, Action::kHelp, true, false, ""},
+        {{"-h", "--no-verify"}, Action::kUsage, true, false, ""},
         {{"file.log"}, Action::kUsage, true, false, ""},
     };
     for (const Case& c : cases) {

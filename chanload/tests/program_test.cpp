@@ -124,7 +124,7 @@ TEST_F(ChanloadProgram, CommandLine) {
         {"--help", 0, "--no-verify", ""},
         {"--version", 0, "chanload (KORVANE) ", ""},
         {"--bogus", 2, "", "usage: chanload [--no-verify] | --backup FILE [--force] | --help | --version\n"},
-        {"extra", 2, "", "unknown argument: extra"},
+        {"extra", 2, "", "chanload: unknown argument 'extra'\nusage: chanload"},
         {"--help --version", 2, "", "usage: chanload"},
         {"--backup", 2, "", "--backup needs a file name"},
         {"--backup --force", 2, "", "--backup needs a file name"},
@@ -142,7 +142,7 @@ TEST_F(ChanloadProgram, CommandLine) {
         EXPECT_EQ(run("KORVANE_DISPLAY=plasma " + std::string(CHANLOAD_PROGRAM) + args + " < /dev/null"), 2);
         // The display's own one-line complaint, nothing else.
         const std::string err = file("err.txt");
-        EXPECT_EQ(err.rfind("KORVANE_DISPLAY=plasma ", 0), 0u) << err;
+        EXPECT_EQ(err.rfind("chanload: KORVANE_DISPLAY=plasma ", 0), 0u) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.back(), '\n');
         EXPECT_EQ(file("out.txt"), "");

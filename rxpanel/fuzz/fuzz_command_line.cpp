@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(c.ok == again.ok && c.error == again.error && c.options.schedule == again.options.schedule,
             "two readings differ", in);
     if (!c.ok) {
-        require(c.error.empty() || c.error == "rxpanel: --schedule needs a file name", "an unknown refusal", in);
+        require(c.error.starts_with("rxpanel: ") && c.error.find('\n') == std::string::npos,
+                "a refusal that is not one line of the program's", in);
         return 0;
     }
     require(c.error.empty(), "a reason given for a line taken", in);

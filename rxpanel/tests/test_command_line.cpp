@@ -17,7 +17,7 @@ struct Case {
     PanelAction action = PanelAction::kRun;
     const char* listen = nullptr;   // "ADDRESS:PORT" when listening
     std::string schedule;
-    bool says_why = false;          // a line before the usage line
+    const char* error = "";         // the line before the usage line
 };
 
 std::string listen_text(const std::optional<net::ListenAddress>& l) {
@@ -28,6 +28,7 @@ TEST(CommandLine, FormsTakenAndRefused) {
     const Case cases[] = {
         {.args = {}},
         {.args = {"--help"}, .action = PanelAction::kHelp},
+        {.args = {"-h"}, .action = PanelAction::kHelp},
         {.args = {"--version"}, .action = PanelAction::kVersion},
         {.args = {"--listen"}, .listen = "127.0.0.1:4532"},
         {.args = {"--listen=4600"}, .listen = "127.0.0.1:4600"},
@@ -43,20 +44,23 @@ TEST(CommandLine, FormsTakenAndRefused) {
         {.args = {}, .env = "", .schedule = ""},
         {.args = {"--help"}, .env = "env.csv", .action = PanelAction::kHelp, .schedule = ""},
         // Refused.
-        {.args = {"-x"}, .ok = false},
-        {.args = {"COM2"}, .ok = false},
-        {.args = {"--help", "more"}, .ok = false},
-        {.args = {"--listen", "--help"}, .ok = false},
-        {.args = {"--version", "--schedule", "a.csv"}, .ok = false},
-        {.args = {"--listen=99999"}, .ok = false},
-        {.args = {"--listenx"}, .ok = false},
-        {.args = {"--listen", "--listen"}, .ok = false},
-        {.args = {"--schedule"}, .ok = false, .says_why = true},
-        {.args = {"--schedule="}, .ok = false, .says_why = true},
-        {.args = {"--schedule", ""}, .ok = false, .says_why = true},
-        {.args = {"--schedule", "a.csv", "--schedule=b.csv"}, .ok = false},
-        {.args = {"--schedulex=a.csv"}, .ok = false},
-        {.args = {"--schedule", "a.csv", "extra"}, .ok = false},
+        {.args = {"-x"}, .ok = false, .error = "rxpanel: unknown argument '-x'"},
+        {.args = {"COM2"}, .ok = false, .error = "rxpanel: unknown argument 'COM2'"},
+        {.args = {"--help", "more"}, .ok = false, .error = "rxpanel: --help takes no other argument"},
+        {.args = {"--listen", "--help"}, .ok = false, .error = "rxpanel: --help takes no other argument"},
+        {.args = {"-h", "--listen"}, .ok = false, .error = "rxpanel: -h takes no other argument"},
+        {.args = {"--version", "--schedule", "a.csv"}, .ok = false, .error = "rxpanel: --version takes no other argument"},
+        {.args = {"--listen=99999"},
+         .ok = false,
+         .error = "rxpanel: --listen wants [ADDRESS:]PORT, the port from 1 to 65535, not '99999'"},
+        {.args = {"--listenx"}, .ok = false, .error = "rxpanel: unknown argument '--listenx'"},
+        {.args = {"--listen", "--listen"}, .ok = false, .error = "rxpanel: --listen is given twice"},
+        {.args = {"--schedule"}, .ok = false, .error = "rxpanel: --schedule needs a file name"},
+        {.args = {"--schedule="}, .ok = false, .error = "rxpanel: --schedule needs a file name"},
+        {.args = {"--schedule", ""}, .ok = false, .error = "rxpanel: --schedule needs a file name"},
+        {.args = {"--schedule", "a.csv", "--schedule=b.csv"}, .ok = false, .error = "rxpanel: --schedule is given twice"},
+        {.args = {"--schedulex=a.csv"}, .ok = false, .error = "rxpanel: unknown argument '--schedulex=a.csv'"},
+        {.args = {"--schedule", "a.csv", "extra"}, .ok = false, .error = "rxpanel: unknown argument 'extra'"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -64,7 +68,7 @@ TEST(CommandLine, FormsTakenAndRefused) {
         SCOPED_TRACE("rxpanel" + shown);
         const CommandLine got = parse_command_line(c.args, c.env);
         ASSERT_EQ(got.ok, c.ok);
-        EXPECT_EQ(!got.error.empty(), c.says_why) << got.error;
+        EXPECT_EQ(got.error, c.error);
         if (!c.ok) continue;
         EXPECT_EQ(got.options.action, c.action);
         EXPECT_EQ(listen_text(got.options.listen), c.listen ? c.listen : "");

@@ -383,7 +383,7 @@ TEST(RxpanelArguments, UnknownDisplayIsRefusedBeforeAnythingElse) {
         EXPECT_NE(err.find(r.err), std::string::npos) << err;
         if (r.err[0] == 'K') {
             // The one line, and nothing else.
-            EXPECT_EQ(err, pc_profile_env_problem() + "\n");
+            EXPECT_EQ(err, "rxpanel: " + pc_profile_env_problem() + "\n");
             EXPECT_EQ(out, "");
         }
     }

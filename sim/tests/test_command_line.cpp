@@ -61,6 +61,8 @@ TEST(R8simCommandLine, EveryFormTaken) {
                     c.options.faults.silent_recall == std::vector<int>{99};
          }},
         {{"--help"}, Action::kHelp, [](const CommandLine& c) { return c.message.empty(); }},
+        {{"--version"}, Action::kVersion, [](const CommandLine& c) { return c.message.empty(); }},
+        {{"--link", "l", "--version", "--bogus"}, Action::kVersion, [](const CommandLine&) { return true; }},
         {{"-h", "--bogus"}, Action::kHelp, [](const CommandLine&) { return true; }},
         {{"--paced", "--help", "--"}, Action::kHelp, [](const CommandLine&) { return true; }},
     };
@@ -76,49 +78,49 @@ TEST(R8simCommandLine, EveryRefusalSaysWhy) {
     const std::string usage = kUsageText;
     const struct {
         std::vector<const char*> args;
-        std::string message;
+        std::string message;  // the line after "r8sim: ", before the usage
     } cases[] = {
-        {{}, "r8sim: give either -- COMMAND or --link PATH\n" + usage},
-        {{"--"}, "r8sim: give either -- COMMAND or --link PATH\n" + usage},
-        {{"--link", "l", "--", "x"}, "r8sim: give either -- COMMAND or --link PATH\n" + usage},
-        {{"--link", ""}, "r8sim: give either -- COMMAND or --link PATH\n" + usage},
-        {{"--bogus", "--help"}, "r8sim: unknown option --bogus\n" + usage},
-        {{"rxpanel"}, "r8sim: unknown option rxpanel\n" + usage},
-        {{"--trace"}, "r8sim: --trace needs a file\n"},
-        {{"--channels"}, "r8sim: --channels needs a file\n"},
-        {{"--signals"}, "r8sim: --signals needs a file\n"},
-        {{"--link"}, "r8sim: --link needs a path\n"},
-        {{"--noise"}, "r8sim: --noise needs a number\n"},
-        {{"--seed"}, "r8sim: --seed needs a number\n"},
-        {{"--refuse"}, "r8sim: --refuse needs a number\n"},
-        {{"--bad-store"}, "r8sim: --bad-store needs a channel number\n"},
-        {{"--silent-recall"}, "r8sim: --silent-recall needs a channel number\n"},
-        {{"--noise", "nan", "--", "x"}, "r8sim: --noise wants a number from 0 to 1, not nan\n"},
-        {{"--noise", "inf"}, "r8sim: --noise wants a number from 0 to 1, not inf\n"},
-        {{"--noise", "-0"}, "r8sim: --noise wants a number from 0 to 1, not -0\n"},
-        {{"--noise", " .5"}, "r8sim: --noise wants a number from 0 to 1, not  .5\n"},
-        {{"--noise", "0x1"}, "r8sim: --noise wants a number from 0 to 1, not 0x1\n"},
-        {{"--noise", "1e-1"}, "r8sim: --noise wants a number from 0 to 1, not 1e-1\n"},
-        {{"--noise", "1.5"}, "r8sim: --noise wants a number from 0 to 1, not 1.5\n"},
-        {{"--noise", "."}, "r8sim: --noise wants a number from 0 to 1, not .\n"},
-        {{"--noise", "0..5"}, "r8sim: --noise wants a number from 0 to 1, not 0..5\n"},
-        {{"--seed", "-1"}, "r8sim: --seed wants a whole number from 0 to 4294967295, not -1\n"},
-        {{"--seed", "4294967296"}, "r8sim: --seed wants a whole number from 0 to 4294967295, not 4294967296\n"},
-        {{"--seed", "1.5"}, "r8sim: --seed wants a whole number from 0 to 4294967295, not 1.5\n"},
-        {{"--seed", ""}, "r8sim: --seed wants a whole number from 0 to 4294967295, not \n"},
-        {{"--seed", " 1"}, "r8sim: --seed wants a whole number from 0 to 4294967295, not  1\n"},
-        {{"--refuse", "0"}, "r8sim: --refuse wants a whole number from 1 to 4294967295, not 0\n"},
-        {{"--refuse", "x"}, "r8sim: --refuse wants a whole number from 1 to 4294967295, not x\n"},
-        {{"--bad-store", "100"}, "r8sim: --bad-store wants a whole number from 0 to 99, not 100\n"},
-        {{"--bad-store", "-1"}, "r8sim: --bad-store wants a whole number from 0 to 99, not -1\n"},
-        {{"--silent-recall", "1x"}, "r8sim: --silent-recall wants a whole number from 0 to 99, not 1x\n"},
-        {{"--paced", "--seed", "x", "--bogus"}, "r8sim: --seed wants a whole number from 0 to 4294967295, not x\n"},
+        {{}, "give either -- COMMAND or --link PATH"},
+        {{"--"}, "give either -- COMMAND or --link PATH"},
+        {{"--link", "l", "--", "x"}, "give either -- COMMAND or --link PATH"},
+        {{"--link", ""}, "give either -- COMMAND or --link PATH"},
+        {{"--bogus", "--help"}, "unknown argument '--bogus'"},
+        {{"rxpanel"}, "unknown argument 'rxpanel'"},
+        {{"--trace"}, "--trace needs a file name"},
+        {{"--channels"}, "--channels needs a file name"},
+        {{"--signals"}, "--signals needs a file name"},
+        {{"--link"}, "--link needs a path"},
+        {{"--noise"}, "--noise needs a number"},
+        {{"--seed"}, "--seed needs a number"},
+        {{"--refuse"}, "--refuse needs a number"},
+        {{"--bad-store"}, "--bad-store needs a channel number"},
+        {{"--silent-recall"}, "--silent-recall needs a channel number"},
+        {{"--noise", "nan", "--", "x"}, "--noise wants a number from 0 to 1, not nan"},
+        {{"--noise", "inf"}, "--noise wants a number from 0 to 1, not inf"},
+        {{"--noise", "-0"}, "--noise wants a number from 0 to 1, not -0"},
+        {{"--noise", " .5"}, "--noise wants a number from 0 to 1, not  .5"},
+        {{"--noise", "0x1"}, "--noise wants a number from 0 to 1, not 0x1"},
+        {{"--noise", "1e-1"}, "--noise wants a number from 0 to 1, not 1e-1"},
+        {{"--noise", "1.5"}, "--noise wants a number from 0 to 1, not 1.5"},
+        {{"--noise", "."}, "--noise wants a number from 0 to 1, not ."},
+        {{"--noise", "0..5"}, "--noise wants a number from 0 to 1, not 0..5"},
+        {{"--seed", "-1"}, "--seed wants a whole number from 0 to 4294967295, not -1"},
+        {{"--seed", "4294967296"}, "--seed wants a whole number from 0 to 4294967295, not 4294967296"},
+        {{"--seed", "1.5"}, "--seed wants a whole number from 0 to 4294967295, not 1.5"},
+        {{"--seed", ""}, "--seed wants a whole number from 0 to 4294967295, not "},
+        {{"--seed", " 1"}, "--seed wants a whole number from 0 to 4294967295, not  1"},
+        {{"--refuse", "0"}, "--refuse wants a whole number from 1 to 4294967295, not 0"},
+        {{"--refuse", "x"}, "--refuse wants a whole number from 1 to 4294967295, not x"},
+        {{"--bad-store", "100"}, "--bad-store wants a whole number from 0 to 99, not 100"},
+        {{"--bad-store", "-1"}, "--bad-store wants a whole number from 0 to 99, not -1"},
+        {{"--silent-recall", "1x"}, "--silent-recall wants a whole number from 0 to 99, not 1x"},
+        {{"--paced", "--seed", "x", "--bogus"}, "--seed wants a whole number from 0 to 4294967295, not x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.args));
         const CommandLine cl = parse(c.args);
         EXPECT_EQ(cl.action, Action::kRefuse);
-        EXPECT_EQ(cl.message, c.message);
+        EXPECT_EQ(cl.message, "r8sim: " + c.message + "\n" + usage);
         EXPECT_TRUE(cl.command.empty() && cl.link_path.empty()) << "nothing of a refused line is kept";
     }
 }
@@ -126,8 +128,9 @@ TEST(R8simCommandLine, EveryRefusalSaysWhy) {
 TEST(R8simCommandLine, UsageNamesEveryOption) {
     for (const char* option : {"--no-ack", "--paced", "--trace FILE", "--noise P", "--seed N", "--signal ",
                                "--signals FILE", "--channels FILE", "--help", "--refuse N", "--bad-store NN",
-                               "--silent-recall NN", "--link PATH", "-- COMMAND"})
-        EXPECT_NE(std::string(kUsageText).find(option), std::string::npos) << option;
+                               "--silent-recall NN", "--link PATH", "-- COMMAND", "-h,", "--version"})
+        EXPECT_NE(std::string(kHelpText).find(option), std::string::npos) << option;
+    EXPECT_EQ(std::string(kHelpText).rfind(kUsageText, 0), 0u) << "the help begins with the usage";
 }
 
 }  // namespace
