@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // The saved port choice goes with the table: every user of one reads the other.
 #include "link/config_file.h"
@@ -42,5 +43,25 @@ inline constexpr PortNames msg{{"COM1", "COM2", "COM3", "COM4"}};
 // port that cannot be opened is simply not used: every later operation on
 // it does nothing.
 [[nodiscard]] int open_port(std::uint8_t index, bool handshake);
+
+// Why a port could not be opened, in the words the operator acts on.
+enum class PortProblem : std::uint8_t {
+    kNone,
+    kNoSuchDevice,      // nothing at the path, or no hardware behind it
+    kPermissionDenied,  // the user may not use the device (the dialout group)
+    kBusy,              // another program holds it
+    kNotSerialPort,     // a file, or a device that is not a terminal
+    kOwnTerminal,       // the terminal the program itself runs on
+    kSetupRefused,      // the line's settings were not taken
+};
+
+// Why the last open_port failed; kNone after one that succeeded.
+PortProblem last_port_problem();
+// The problem as the panel's frame line says it ("NO SUCH DEVICE"), and as
+// a note on standard error says it ("no such device"); both empty for kNone.
+std::string_view port_problem_word(PortProblem p);
+std::string_view port_problem_sentence(PortProblem p);
+// What errno value a failed open leaves means to the operator.
+PortProblem port_problem_of_errno(int err);
 
 }  // namespace r8

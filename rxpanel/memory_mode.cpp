@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "cursor_text.h"
 #include "panel_layout.h"
+#include "startup.h"
 #include "status_poll.h"
 #include "link/check_status.h"
 #include "link/commands.h"
@@ -106,9 +107,11 @@ r8::Command typed_channel(Panel& panel) {
     return r8::cmd::recall(typed[0], typed[1]);
 }
 
-// Puts the frame line back over the memory-mode text.
-void restore_frame_line() {
+// Puts the frame line back over the memory-mode text, and the port's note
+// that may have reached under it.
+void restore_frame_line(Panel& panel) {
     put_text_at(kFrameCol, kStatusRow, kFrameAttribute, std::string(kFrameChars, static_cast<char>(kRule)));
+    draw_port_note(panel);
 }
 
 }  // namespace
@@ -128,7 +131,7 @@ void memory(Panel& panel) {
             case MemoryAction::kDown: send_and_poll(panel, r8::cmd::kChannelDown); break;
             case MemoryAction::kRecall: send_and_poll(panel, typed_channel(panel)); break;
             case MemoryAction::kLeave:
-                restore_frame_line();
+                restore_frame_line(panel);
                 send_and_poll(panel, r8::cmd::kLeaveMemory);
                 return;
         }

@@ -15,7 +15,7 @@ using namespace winlib;
 namespace rxpanel {
 
 namespace {
-constexpr int kMarkCol = 8;
+constexpr int kMarkCol = kNetMarkCol;
 // Within the 19 columns the menus' prompt takes and gives back.
 constexpr const char* kOpenNote = " NET: NO PASSWORD ";
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "entry_box.h"
+#include "link/port_table.h"
 #include "link/record_reader.h"
 #include "on_air_state.h"
 #include "winlib/winlib.h"
@@ -30,6 +31,11 @@ struct Panel {
     int startup_cursor_shape = 0;  // as the program found it
 
     std::uint8_t port = 0;   // the chosen COM port: 0 = COM1 ... 3 = COM4
+    // Why the chosen port is not open (kNone while it is), and the cells of
+    // the frame line its note covers.
+    r8::PortProblem port_problem = r8::PortProblem::kNone;
+    int port_note_col = 0;
+    int port_note_cells = 0;
     r8::TakenRecord last{};  // the last record drawn (seq 0 and a blank text before the first)
 
     char frec[40] = {};          // the frequency entry's seven characters

@@ -151,8 +151,11 @@ void shutdown_panel(Panel& panel) {
 
 void Uninit(Panel& panel) {
     close_network_port(panel);
-    if (!r8::write_port_index(panel.port))
-        panel.exit_note = "rxpanel: r8init.in1 cannot be written here; the port chosen is not kept";
+    panel.exit_note = port_exit_note(panel);
+    if (!r8::write_port_index(panel.port)) {
+        if (!panel.exit_note.empty()) panel.exit_note += '\n';
+        panel.exit_note += "rxpanel: r8init.in1 cannot be written here; the port chosen is not kept";
+    }
     ComClose();
     deinstall_int1c_(p_clock);
     r8final();

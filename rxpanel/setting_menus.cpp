@@ -139,8 +139,9 @@ bool open_menu(MenuRecords& m) {
 
 // The popup is released at every closing, so openings never use up the
 // window table or the heap.
-void close_menu(MenuRecords& m) {
+void close_menu(Panel& panel, MenuRecords& m) {
     prints(kPromptCol, kStatusRow, white + bright, blue, kPromptCover.c_str());
+    draw_port_note(panel);  // the prompt may have stood over its end
     hide_window(m.w);
     free_window_memory(&m.w);
 }
@@ -180,19 +181,19 @@ void run_menu(Panel& panel, int index) {
         }
         int sel = get_selection(m.w);
         if (sel < 0) {
-            close_menu(m);
+            close_menu(panel, m);
             if (d.one_pick) show_cursor(panel);
             return;
         }
         if (sel >= m.count) {  // no such item: nothing to send
             if (!d.one_pick) continue;
-            close_menu(m);
+            close_menu(panel, m);
             return;
         }
         const r8::SettingValue& item = *m.items[static_cast<std::size_t>(sel)];
         apply(d, item);
         if (d.one_pick) {
-            close_menu(m);
+            close_menu(panel, m);
             send_item(panel, d, item);
             return;
         }

@@ -15,6 +15,8 @@
 #include "panel_layout.h"
 #include "link/check_status.h"
 #include "link/port_table.h"
+#include "net/listener.h"
+#include "serial/line_settings.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -124,15 +126,14 @@ void show_cursor(const Panel& panel) {
 // that one again would set the line up twice for nothing).
 void Init(Panel& panel) {
     panel.port = r8::read_port_index();
-    NewParam(panel);
     open_chosen_port(panel, true);
+    NewParam(panel);
 }
 
-void open_chosen_port(const Panel& panel, bool handshake) {
-    if (r8::open_port(panel.port, handshake) != 0) {
-        // Simply not used: every command to it does nothing, the port name
-        // shows which was chosen, and ALT-C goes on to the next.
-    }
+void open_chosen_port(Panel& panel, bool handshake) {
+    // A port that cannot be opened is not used: every command to it does
+    // nothing, and ALT-C goes on to the next.  The frame line says why.
+    panel.port_problem = r8::open_port(panel.port, handshake) == 0 ? r8::PortProblem::kNone : r8::last_port_problem();
 }
 
 void NewParam(Panel& panel) {
@@ -140,8 +141,33 @@ void NewParam(Panel& panel) {
     std::snprintf(name, sizeof name, "%4s", r8::msg.com[panel.port]);
     put_text_at(kPortNameCol, kStatusRow, kFrameAttribute, name);
     draw_network_mark(panel, true);
+    draw_port_note(panel);
 }
 
-void Reinit(const Panel& panel) { open_chosen_port(panel, true); }
+void draw_port_note(Panel& panel) {
+    // Right of the port name, or of the NET mark when the control port is open.
+    const int col = net::listening() ? kPortNoteAfterNetCol : kPortNoteCol;
+    // Drawn without moving the cursor, which a text before it may have left
+    // where it belongs.
+    if (panel.port_note_cells > 0)
+        prints(panel.port_note_col, kStatusRow, white + bright, blue,
+               std::string(static_cast<std::size_t>(panel.port_note_cells), static_cast<char>(kRule)).c_str());
+    panel.port_note_cells = 0;
+    if (panel.port_problem == r8::PortProblem::kNone) return;
+    const std::string note = " NOT OPEN: " + std::string(r8::port_problem_word(panel.port_problem)) + " ";
+    prints(col, kStatusRow, lwhite, red, note.c_str());
+    panel.port_note_col = col;
+    panel.port_note_cells = static_cast<int>(note.size());
+}
+
+std::string port_exit_note(const Panel& panel) {
+    if (panel.port_problem == r8::PortProblem::kNone) return {};
+    const auto device = cport::device_path(r8::com[panel.port]);
+    return std::string("rxpanel: ") + r8::msg.com[panel.port] + " (" + (device ? *device : std::string("no device")) +
+           ") was not opened: " + std::string(r8::port_problem_sentence(panel.port_problem)) +
+           "; see the README's section on serial ports";
+}
+
+void Reinit(Panel& panel) { open_chosen_port(panel, true); }
 
 }  // namespace rxpanel

@@ -1,6 +1,8 @@
 // Start-up: the title and panel windows, the frame, the clock and the port.
 #pragma once
 
+#include <string>
+
 #include "panel.h"
 
 namespace rxpanel {
@@ -15,10 +17,18 @@ namespace rxpanel {
 // cursor had when the program started.
 void show_cursor(const Panel& panel);
 
-void Init(Panel& panel);          // reads r8init.in1 into the panel's port, shows its name and opens it
-void NewParam(Panel& panel);      // writes the port's name on the status line
-void Reinit(const Panel& panel);  // opens the panel's port again, with flow control
-// Opens the panel's port; one that cannot be opened is not used.
-void open_chosen_port(const Panel& panel, bool handshake);
+void Init(Panel& panel);      // reads r8init.in1 into the panel's port, opens it and shows its name
+void NewParam(Panel& panel);  // writes the port's name on the status line, the NET mark and the port's note
+void Reinit(Panel& panel);    // opens the panel's port again, with flow control
+// Opens the panel's port; one that cannot be opened is not used, and the
+// panel keeps why (drawn by NewParam / draw_port_note).
+void open_chosen_port(Panel& panel, bool handshake);
+// " NOT OPEN: " and the reason on the frame line while the chosen port is
+// not open; the cells of an earlier note get the frame line back.  Drawn
+// again after anything that puts the frame line back over it.
+void draw_port_note(Panel& panel);
+// For standard error at exit: the port, its device and why it was not
+// opened; empty when it is open.
+std::string port_exit_note(const Panel& panel);
 
 }  // namespace rxpanel

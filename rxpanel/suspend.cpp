@@ -43,6 +43,7 @@ void re_open(Panel& panel) {
     ComFlushTx();
     std::fflush(nullptr);
     restore_border();
+    draw_port_note(panel);
     r8::send(r8::cmd::kStatusRequest);
     poll_rad(panel);
 }
@@ -53,6 +54,7 @@ void suspend_link(Panel& panel) {
     re_open(panel);
     NewParam(panel);
     restore_border();
+    draw_port_note(panel);  // it may reach under the border put back
 }
 
 }  // namespace rxpanel

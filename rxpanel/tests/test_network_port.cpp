@@ -173,6 +173,22 @@ TEST_F(NetPanelTest, WithAClientThePassThroughSendsNoKeyByte) {
     EXPECT_EQ(run(), 0);
 }
 
+// With the control port open the port's note stands right of the NET
+// mark, which keeps its place.
+TEST_F(NetPanelTest, APortNoteStandsRightOfTheNetMark) {
+    sim();
+    listen_on();
+    setenv("KORVANE_COM2", "/dev/ttyUSB7-missing", 1);
+    drive().key(kbd::alt('C'));
+    drive().then([&] {
+        EXPECT_EQ(text(3, 24, 4), "COM2");
+        EXPECT_EQ(text(8, 24, 7), " NET 0 ");
+        EXPECT_EQ(text(15, 24, 26), " NOT OPEN: NO SUCH DEVICE ");
+    });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
 // The mark follows the clients also while a menu is open.
 TEST_F(NetPanelTest, TheNetMarkFollowsClientsUnderAMenu) {
     const int port = listen_on();

@@ -1,6 +1,7 @@
 // The program shell end to end: start-up panel, the configuration file,
 // port switching, suspend and resume, keys without a handler, arguments.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,6 +257,76 @@ TEST_F(PanelTest, APortChoiceThatCannotBeKeptIsSaidAtTheEnd) {
     EXPECT_EQ(run(), 0);
     EXPECT_NE(panel().exit_note.find("r8init.in1"), std::string::npos) << panel().exit_note;
     ::rmdir(r8::kConfigFile);
+}
+
+// A port that cannot be opened says why on the frame line, right of its
+// name, until ALT-C reaches one that opens; at exit the device and the
+// reason go to standard error.
+TEST_F(PanelTest, APortThatCannotBeOpenedSaysWhyUntilOneOpens) {
+    sim();
+    const std::string plain = dir_ + "/plain.txt";
+    std::FILE* f = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    // Another program holds COM4's device.
+    ASSERT_EQ(::flock(spares_[2]->slave, LOCK_EX | LOCK_NB), 0);
+    struct Case {
+        const char* port;
+        std::string device;
+        std::string note;
+    };
+    std::vector<Case> cases = {
+        {"COM2", "/dev/ttyUSB7-missing", " NOT OPEN: NO SUCH DEVICE "},
+        {"COM3", plain, " NOT OPEN: NOT A SERIAL PORT "},
+        {"COM4", spares_[2]->path, " NOT OPEN: BUSY "},
+    };
+    if (::geteuid() != 0) {  // root may open any file
+        ASSERT_EQ(::chmod(plain.c_str(), 0), 0);
+        cases[1].note = " NOT OPEN: PERMISSION DENIED - SEE README ";
+    }
+    for (const Case& c : cases) setenv((std::string("KORVANE_") + c.port).c_str(), c.device.c_str(), 1);
+    const std::string rules(42, '\xC4');
+    drive().then([&] { EXPECT_EQ(text(7, 24, 42), rules) << "COM1 is open"; });
+    for (const Case& c : cases) {
+        drive().key(kbd::alt('C'));
+        drive().then([&] {
+            SCOPED_TRACE(c.port);
+            const int n = static_cast<int>(c.note.size());
+            EXPECT_EQ(text(3, 24, 4), c.port);
+            EXPECT_EQ(text(7, 24, n), c.note);
+            EXPECT_EQ(attr(8, 24), 0x4F) << "bright white on red";
+            EXPECT_EQ(text(7 + n, 24, 42 - n), rules.substr(0, static_cast<std::size_t>(42 - n)))
+                << "nothing of a longer note before it";
+        });
+        // A menu's prompt and its cover leave the note as it is.
+        drive().keys("W");
+        drive().key(kbd::kEsc);
+        drive().then([&] { EXPECT_EQ(text(7, 24, static_cast<int>(c.note.size())), c.note); });
+    }
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+    const std::string& note = panel().exit_note;
+    EXPECT_NE(note.find("rxpanel: COM4 (" + spares_[2]->path + ")"), std::string::npos) << note;
+    EXPECT_NE(note.find("busy"), std::string::npos) << note;
+    ::flock(spares_[2]->slave, LOCK_UN);
+}
+
+TEST_F(PanelTest, TheNoteGoesWhenAPortOpens) {
+    sim();
+    setenv("KORVANE_COM2", "/dev/ttyUSB7-missing", 1);
+    drive().key(kbd::alt('C'));
+    drive().then([&] { EXPECT_EQ(text(7, 24, 26), " NOT OPEN: NO SUCH DEVICE "); });
+    drive().key(kbd::alt('C'));
+    drive().key(kbd::plain('S'));
+    drive().then([&] {
+        EXPECT_EQ(text(3, 24, 4), "COM3");
+        EXPECT_EQ(text(7, 24, 26), std::string(26, '\xC4'));
+        for (int c = 7; c < 33; ++c) EXPECT_EQ(attr(c, 24), kBrightAttr);
+        EXPECT_EQ(spares_[1]->drain(), "ST\r");
+    });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(panel().exit_note, "");
 }
 
 TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {

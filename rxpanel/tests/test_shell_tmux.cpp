@@ -58,6 +58,29 @@ TEST(RealTerminal, StartupMenuPickAndAltXGiveTheTerminalBack) {
     EXPECT_EQ(slurp(dir / "r8init.in1"), std::string(1, '\0'));
 }
 
+// A device that is not there: the frame line says so from the first
+// screen, and at exit the path and the reason go to standard error.
+TEST(RealTerminal, APortThatIsNotThereIsSaidOnScreenAndAtExit) {
+    if (!tmux_test::available()) GTEST_SKIP() << "tmux is not installed";
+    tmux_test::ScratchDir scratch("rxpanel_tmux_port");
+    const std::filesystem::path& dir = scratch.path();
+    tmux_test::Session t(dir);
+    const std::string script = std::string("env LC_ALL=C.UTF-8 TERM=screen KORVANE_COM1=/dev/ttyUSB7-missing sh -c '") +
+                               RXPANEL_PROGRAM + " 2> err.txt; echo rc=$? > rc.txt; sleep 60'";
+    ASSERT_TRUE(t.start(script));
+    ASSERT_TRUE(t.await("COM1 NOT OPEN: NO SUCH DEVICE ")) << t.pane();
+    t.keys("M-x");
+    bool ended = wait_for([&] {
+        if (std::filesystem::exists(dir / "rc.txt")) return true;
+        t.keys("x");
+        return false;
+    });
+    ASSERT_TRUE(ended) << t.pane();
+    EXPECT_TRUE(wait_for([&] { return slurp(dir / "rc.txt") == "rc=0\n"; }));
+    const std::string err = slurp(dir / "err.txt");
+    EXPECT_NE(err.find("rxpanel: COM1 (/dev/ttyUSB7-missing) was not opened: no such device"), std::string::npos) << err;
+}
+
 #endif
 
 }  // namespace
