@@ -77,10 +77,11 @@ uninstall: configure
 	DESTDIR="$(DESTDIR)" bash scripts/uninstall $(BUILD) "$(PREFIX)"
 
 # $(BUILD)/korvane_VERSION_ARCH.deb, with the run dependencies that
-# dpkg-shlibdeps finds in the programs.
-package: deps-package configure
-	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
-	cd $(BUILD) && cpack --config CPackConfig.cmake
+# dpkg-shlibdeps finds in the programs, built as Debian builds packages
+# (dpkg-buildflags' hardening flags) in a build of its own, $(BUILD)/package.
+package: deps-package
+	@deb=$$(bash scripts/build-package . $(BUILD)/package $(JOBS)) && cp "$$deb" $(BUILD)/ && \
+	  echo "$(BUILD)/$$(basename "$$deb")"
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,8 @@
 # What `make install` and the Debian package put in place: the three
-# programs and their manual pages (the pages take the project's version at
-# configure time).  Tests, benchmarks and demonstrations stay in the build.
+# programs, their manual pages (the pages take the project's version at
+# configure time), and in the documents' folder the copyright, NEWS as the
+# changelog, the README and the examples the pages name.  Tests, benchmarks
+# and demonstrations stay in the build.
 include(GNUInstallDirs)
 
 # `make install` and `make package` build only the installed programs first;
@@ -18,13 +20,18 @@ foreach(page IN LISTS KORVANE_MAN_PAGES)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 
-# Debian wants it in the package; elsewhere it does no harm beside the pages.
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian wants these in the package; elsewhere they do no harm beside the pages.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${PROJECT_SOURCE_DIR}/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+install(FILES ${PROJECT_SOURCE_DIR}/sim/demo-signals.txt ${PROJECT_SOURCE_DIR}/examples/sample-schedule.csv
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(BUILD_TESTING)
   add_test(NAME ManPages COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-man-pages ${CMAKE_BINARY_DIR})
   add_test(NAME Install COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-install ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-  add_test(NAME Package COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-package ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-  # Without dpkg (not a Debian machine) there is no package to check.
-  set_tests_properties(Package PROPERTIES SKIP_RETURN_CODE 77)
+  add_test(NAME Package COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-package ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+  # Without dpkg (not a Debian machine) there is no package to check.  It
+  # builds the programs once more, hardened, in a scratch folder.
+  set_tests_properties(Package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endif()
