@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 #include "pc/internal.h"
 #include "pc/keyboard.h"
@@ -31,6 +32,8 @@ struct Keyboard {
     std::deque<ScriptEntry> script;
     pump::WatchId script_timer = 0;
     pump::WatchId script_pass = 0;
+    WaitHook wait_hook;
+    bool in_wait_hook = false;
 };
 
 Keyboard& kb() {
@@ -73,6 +76,16 @@ void ensure_script_pass() {
     if (k.script_pass == 0) k.script_pass = pump::every_pass(advance_script);
 }
 
+// The program's work while it waits for a key; never within itself.
+void run_wait_hook() {
+    auto& k = kb();
+    if (!k.wait_hook || k.in_wait_hook) return;
+    k.in_wait_hook = true;
+    const WaitHook hook = k.wait_hook;  // it may replace itself
+    hook();
+    k.in_wait_hook = false;
+}
+
 // Waits in the pump for a key; on the virtual clock a wait that can never
 // end is a fault of the caller.
 void wait_for_key() {
@@ -80,6 +93,8 @@ void wait_for_key() {
     const std::int64_t started = pump::now_ms();
     for (;;) {
         advance_script();
+        if (!k.buffer.empty()) return;
+        run_wait_hook();
         if (!k.buffer.empty()) return;
         pump::wait(-1);
         if (!k.buffer.empty()) return;
@@ -96,11 +111,21 @@ void wait_for_key() {
 void sleep_unless_key() {
     advance_script();
     if (!kb().buffer.empty()) return;
+    run_wait_hook();
+    if (!kb().buffer.empty()) return;
     pump::wait(-1);
     advance_script();
+    run_wait_hook();  // what woke the wait is dealt with before the caller looks
 }
 
 }  // namespace
+
+WaitHook set_wait_hook(WaitHook hook) {
+    auto& k = kb();
+    WaitHook previous = std::move(k.wait_hook);
+    k.wait_hook = std::move(hook);
+    return previous;
+}
 
 bool push_key(std::uint16_t word) {
     pc_memory();  // powers the machine on before the first key
@@ -171,6 +196,8 @@ bool wait_key(int timeout_ms) {
     while (!key_ready()) {
         const std::int64_t left = until - pump::now_ms();
         if (left <= 0) return false;
+        run_wait_hook();
+        if (key_waiting()) break;
         pump::wait(int(left));
     }
     return true;

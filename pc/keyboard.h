@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -95,5 +96,13 @@ std::uint16_t read_key();
 bool wait_key(int timeout_ms = -1);
 // Takes and drops every key that waits now.
 void discard_keys();
+
+// The program's work while it waits for a key, as DOS's idle call was made
+// while the console waited: run by read_key(), wait_key() and
+// peek_key_or_sleep() before they sleep and after each wake-up, never
+// within itself.  It must not wait for a key.  Returns the hook replaced;
+// an empty one does nothing.
+using WaitHook = std::function<void()>;
+WaitHook set_wait_hook(WaitHook hook);
 
 }  // namespace kbd

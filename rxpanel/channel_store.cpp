@@ -38,7 +38,7 @@ int mem_ch(Panel& panel) {
     EntryBox& channel_box = panel.channel_box;
     std::int16_t* memch = panel.memch;
     char typed[4] = {' ', ' ', '\0', '\0'};
-    if (!edit_entry_box(channel_box, typed)) return -1;
+    if (!edit_entry_box(panel, channel_box, typed)) return -1;
     hide_window(channel_box.w);
     if (channel_box.f->lastkey == kbd::kEsc) return -1;
     memch[0] = static_cast<unsigned char>(typed[0]);

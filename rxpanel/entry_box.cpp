@@ -13,6 +13,7 @@
 
 #include <array>
 #include "pc/keyboard.h"
+#include "record_follow.h"
 #include "winlib/winlib.h"
 
 
@@ -76,7 +77,7 @@ void set_records(EntryBox& box) {
 
 }  // namespace
 
-bool edit_entry_box(EntryBox& box, char* typed) {
+bool edit_entry_box(Panel& panel, EntryBox& box, char* typed) {
     if (preserve_screen(80, 25) <= 0 || !make_box(box)) return false;
     set_records(box);
 
@@ -99,7 +100,10 @@ bool edit_entry_box(EntryBox& box, char* typed) {
     box.f->p_keys = &box.keys;
 
     curs(0);
-    edit_field(box.f, -1, -1, -1, -1);
+    {
+        const FollowRecords follow(panel, FollowRecords::Covers::kBox);
+        edit_field(box.f, -1, -1, -1, -1);
+    }
     get_field(box.f, typed);
     return true;
 }

@@ -33,11 +33,14 @@ struct EntryBox {
     winlib::MENU_KEYS keys{};
     std::array<int, 4> neutrals{};
 };
+struct Panel;
+
 // Opens the box with an empty field, edits it until Esc or Enter and copies
-// the typed characters into typed; the box stays shown.  False (nothing
-// edited, nothing left shown) when the box or its field cannot be made.
-// The key that ended the entry is box.f->lastkey.
-[[nodiscard]] bool edit_entry_box(EntryBox& box, char* typed);
+// the typed characters into typed; the box stays shown.  The panel follows
+// the receiver's records meanwhile.  False (nothing edited, nothing left
+// shown) when the box or its field cannot be made.  The key that ended the
+// entry is box.f->lastkey.
+[[nodiscard]] bool edit_entry_box(Panel& panel, EntryBox& box, char* typed);
 // " Error " in bright white on red at (10, 8) for 0.3 seconds.
 int entry_error_box();
 

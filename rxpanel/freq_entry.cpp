@@ -46,7 +46,7 @@ int u_err(FIELD*, int*) { return entry_error_box(); }
 void freq(Panel& panel) {
     EntryBox& freq_box = panel.freq_box;
     const char* frec = panel.frec;
-    if (!edit_entry_box(freq_box, panel.frec)) return;
+    if (!edit_entry_box(panel, freq_box, panel.frec)) return;
 
     // The whole mask, both points and the final blank included.
     prints(kDisplayCol, kDisplayRow, yellow, blue, freq_box.f->literal);

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "winlib/winlib.h"
+#include "record_follow.h"
 #include "startup.h"
 #include "pc/keyboard.h"
 #include "pc/console.h"
@@ -53,7 +54,7 @@ constexpr std::array<HelpLine, 22> kHelpPage{{
 }  // namespace
 
 // F1: the help page over the whole screen until a key is pressed.
-void r8help(const Panel& panel) {
+void r8help(Panel& panel) {
     init_video();
     if (cga.active) SNOW = 1;
     curs(0);
@@ -82,9 +83,13 @@ void r8help(const Panel& panel) {
     // The page closes at the first key, taken whole: an extended key's scan
     // code left behind would reach the key loop as a letter and open a menu
     // (Down is "P", Home "G", Ins "R", F7 "A").
-    kbd::read_key();
-
-    hide_window(help_window);
+    {
+        // Records are kept while the page covers the panel, and the last one
+        // is drawn the moment it closes.
+        const FollowRecords follow(panel, FollowRecords::Covers::kWholePanel);
+        kbd::read_key();
+        hide_window(help_window);
+    }
     free_window_memory(&help_window);
     // Visible again: curs(1) alone would give back the hidden shape that
     // init_video recorded above.

@@ -7,6 +7,6 @@ namespace rxpanel {
 
 // F1: the help page over the whole screen until a key, the cursor then
 // shown as the panel found it.
-void r8help(const Panel& panel);
+void r8help(Panel& panel);
 
 }  // namespace rxpanel

@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "cursor_text.h"
 #include "panel_layout.h"
+#include "record_follow.h"
 #include "startup.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -122,6 +123,8 @@ void memory(Panel& panel) {
     CheckStatus();
     r8::send(r8::cmd::kEnterMemory);
     show_text(kModeText);
+    // A client's set shows at once, not at the next key.
+    const FollowRecords follow(panel, FollowRecords::Covers::kBox);
 
     for (;;) {
         const MemoryKey* k = find_key(next_memory_key(panel));

@@ -73,7 +73,7 @@ std::optional<std::int64_t> ask(Panel& panel, const Question& q, std::optional<s
     box.tmpl = u.tmpl;
     for (;;) {
         char typed[40] = {};
-        if (!edit_entry_box(box, typed)) return std::nullopt;
+        if (!edit_entry_box(panel, box, typed)) return std::nullopt;
         if (box.f->lastkey == kbd::kEsc) {
             hide_window(box.w);
             return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "pc/keyboard.h"
 #include "panel_marks.h"
+#include "record_follow.h"
 #include "startup.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -171,6 +172,8 @@ void run_menu(Panel& panel, int index) {
         key_pass_through();
         CheckStatus();
     }
+    // Left after the menu has closed: what it covered is drawn again.
+    const FollowRecords follow(panel, FollowRecords::Covers::kBox);
     for (;;) {
         if (d.idle_pass_through) {
             // The peek sleeps in the pump until something happens.

@@ -118,7 +118,7 @@ int note(Panel& panel) {
     EntryBox& memo_box = panel.memo_box;
     char* notes = panel.notes;
     char typed[kMemoLength + 4] = {};
-    const bool edited = edit_entry_box(memo_box, typed);
+    const bool edited = edit_entry_box(panel, memo_box, typed);
     // A position not typed holds a blank, so the memo is always 26 characters.
     for (int i = 0; i < kMemoLength; ++i) notes[i] = typed[i] != '\0' ? typed[i] : ' ';
     notes[kMemoLength] = '\0';

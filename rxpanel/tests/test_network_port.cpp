@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,6 +186,55 @@ TEST_F(NetPanelTest, APortNoteStandsRightOfTheNetMark) {
         EXPECT_EQ(text(8, 24, 7), " NET 0 ");
         EXPECT_EQ(text(15, 24, 26), " NOT OPEN: NO SUCH DEVICE ");
     });
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+// With any dialog open, a client's set shows on the panel at once where the
+// dialog leaves it in view; the help page, which covers it all, shows the
+// receiver as it is the moment it closes, with no other key.
+TEST_F(NetPanelTest, ThePanelFollowsAClientsSetInEveryDialog) {
+    sim({.paced = true});
+    const int port = listen_on();
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> open;
+        std::uint16_t close;
+        bool covered;  // the dialog hides the frequency until it closes
+    };
+    const std::vector<Case> cases = {
+        {"BW menu", {kbd::plain('W')}, kbd::kEsc, false},
+        {"mode menu", {kbd::plain('M')}, kbd::kEsc, false},
+        {"AGC menu", {kbd::plain('G')}, kbd::kEsc, false},
+        {"power menu", {kbd::plain('R')}, kbd::kEsc, false},
+        {"channel entry", {kbd::alt('L')}, kbd::kEsc, false},
+        {"scan box", {kbd::kF2}, kbd::kEsc, false},
+        {"memory mode", {kbd::alt('M')}, kbd::kEsc, false},
+        {"help page", {kbd::kF1}, kbd::kEsc, true},
+    };
+    std::unique_ptr<PortClient> client;
+    drive().then([&] { client = std::make_unique<PortClient>(port); });
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const int khz = 9580 + 10 * static_cast<int>(i);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, " %d.%03d.00 ", khz / 1000, khz % 1000);
+        const std::string want = shown;
+        for (std::uint16_t k : c.open) drive().key(k);
+        drive().then([&client, khz] { client->send("F " + std::to_string(khz * 1000) + "\n"); });
+        drive().then([&, want] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(client->read_now(), "RPRT 0\n");
+            if (c.covered) EXPECT_NE(text(56, 5, 10), want) << "drawn over the dialog";
+            else EXPECT_EQ(text(56, 5, 10), want) << "not followed while open";
+        });
+        drive().key(c.close);
+        drive().then([&, want] {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(text(56, 5, 10), want) << "not right once closed";
+        });
+    }
+    drive().then([&] { client.reset(); });
     drive().quit();
     EXPECT_EQ(run(), 0);
 }

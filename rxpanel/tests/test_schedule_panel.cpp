@@ -201,8 +201,9 @@ TEST_F(OnAirPanel, TheControlPortAnswersTheStationOnTheAirAlsoInAMenu) {
     });
     // In plain ASCII: the name's n tilde as n.
     drive().then([&] { EXPECT_EQ(client->read_now(), "R Exterior de Espana Servicio Internacional\n"); });
-    // Asked while the panel shows the mode menu, with a record at another
-    // frequency waiting: the answer is what the panel shows.
+    // Asked while the panel shows the mode menu, after a record at another
+    // frequency came: the panel follows it under the menu, and the answer
+    // is what the panel shows.
     drive().key(kbd::plain('M'));
     drive().then([&] {
         auto& rx = sim().receiver();
@@ -212,8 +213,11 @@ TEST_F(OnAirPanel, TheControlPortAnswersTheStationOnTheAirAlsoInAMenu) {
         sim().inject(rx.status_record());
     });
     drive().then([&] { client->send("_\n"); });
-    drive().then([&] { EXPECT_EQ(client->read_now(), "R Exterior de Espana Servicio Internacional\n"); });
-    // Back on the panel the waiting record is drawn, and answered.
+    drive().then([&] {
+        EXPECT_EQ(client->read_now(), "R Australia\n");
+        EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Australia")) << text(3, kRow, 75);
+    });
+    // Back on the panel it stays, and is answered.
     drive().key(kbd::kEsc);
     drive().then([&] {
         EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Australia")) << text(3, kRow, 75);
