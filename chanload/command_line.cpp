@@ -36,6 +36,9 @@ const char* const kVersionText = KORVANE_VERSION_TEXT("chanload");
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
     auto refuse = [&cl](std::string why) {
+        // One line whatever the arguments hold: a control character shows as "?".
+        for (char& ch : why)
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
         cl.action = Action::kUsage;
         cl.problem = std::move(why);
         return cl;

@@ -13,7 +13,10 @@ namespace {
 constexpr std::string_view kSchedule = "--schedule";
 constexpr std::string_view kListen = "--listen";
 
+// One line whatever the arguments hold: a control character shows as "?".
 CommandLine refused(std::string error) {
+    for (char& ch : error)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
     CommandLine c;
     c.error = "rxpanel: " + std::move(error);
     return c;

@@ -130,7 +130,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine cl;
     // The one line naming what is wrong, then the usage, as the other
     // programs refuse a command line.
-    auto refuse = [&cl](const std::string& why) {
+    auto refuse = [&cl](std::string why) {
+        // One line whatever the arguments hold: a control character shows as "?".
+        for (char& ch : why)
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
         cl = CommandLine{};
         cl.message = "r8sim: " + why + "\n" + kUsageText;
         return cl;

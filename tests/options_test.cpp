@@ -130,6 +130,7 @@ TEST(ProgramOptions, HelpVersionAndRefusalsAlike) {
             {{"-x"}, "unknown argument '-x'"},
             {{"stray"}, "unknown argument 'stray'"},
             {{"--version=1"}, "unknown argument '--version=1'"},
+            {{"--fo\no"}, "unknown argument '--fo?o'"},  // one line, whatever the argument holds
             {{p.needs_value}, std::string(p.needs_value) + " needs a file name"},
         };
         for (const auto& c : refused) {
