@@ -3,7 +3,9 @@
 // terminal (less scrolling one line):
 //   - key to screen: from writing a key to the first byte of the answer
 //     (menu open, bar move, Esc, whose lone-Esc wait is subtracted);
-//   - start-up: from starting the program to the clock on the screen;
+//   - start-up: from starting the program to the clock on the screen, and
+//     to the full first screen, beside less, alone, under r8sim and with a
+//     season's broadcast schedule;
 //   - idle wake-ups and CPU, from /proc, in the key loop, a menu, the
 //     frequency entry and while suspended;
 //   - chanload sending over a paced line: wake-ups and CPU.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/schedule_file.h"
 
 namespace {
 
@@ -241,10 +244,14 @@ int main(int argc, char** argv) {
     // Each program is started just after a second begins: the panel's
     // clock changes once a second, and a change inside the quiet spell that
     // ends the first frame would be counted as part of it.
-    Figures frame_panel, frame_alone, frame_less;
+    // A season's schedule (20,000 rows, 4 MB) beside none.
+    { std::ofstream("season.csv", std::ios::binary) << benchutil::season_schedule(20000, 0, 0); }
+    Figures frame_panel, frame_alone, frame_less, frame_schedule;
     for (int i = 0; i < 10; ++i) {
         just_after_a_second_begins();
         frame_alone.add(Session({rxpanel}, {"KORVANE_COM1=/dev/null"}).first_frame_ms());
+        just_after_a_second_begins();
+        frame_schedule.add(Session({rxpanel, "--schedule", "season.csv"}, {"KORVANE_COM1=/dev/null"}).first_frame_ms());
         just_after_a_second_begins();
         frame_less.add(Session({"/usr/bin/less", "page.txt"}).first_frame_ms());
         just_after_a_second_begins();
@@ -254,6 +261,9 @@ int main(int argc, char** argv) {
     std::printf("  start-up to the full first screen, rxpanel:      %s (goal median within 1.5x of less)\n",
                 frame_alone.text().c_str());
     std::printf("  the same under r8sim (as make run):              %s\n", frame_panel.text().c_str());
+    std::printf("  the same with a 20,000-row schedule:             %s (goal median within 1.2x of rxpanel's: "
+                "%.2fx)\n",
+                frame_schedule.text().c_str(), frame_schedule.median() / frame_alone.median());
 
     // Keys, against the peer.
     {

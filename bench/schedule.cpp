@@ -1,22 +1,49 @@
 // The broadcast schedule: loading a generated 10,000-row, 2 MB file as
-// rxpanel --schedule does (read, parse, sort), and the lookup each record
-// drawn costs (decode the record, find who is on the air), beside their
-// goals: under 100 ms to load, under 1 ms a record.
+// rxpanel --schedule does (read, parse, sort), the heap it takes, and the
+// lookup each record drawn costs (decode the record, find who is on the
+// air, the row's text), beside their goals: under 100 ms to load, at most
+// 3x the file's size in memory, under 1 ms a record; and a file of 60,000
+// rows all day on one frequency, whose record is drawn within 100 ms.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/schedule_file.h"
 #include "rxpanel/on_air.h"
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
 
 using namespace rxpanel;
-using namespace rxpanel;
+
+namespace {
+
+// The heap in use, and its peak, as the allocator hands it out.
+std::size_t g_heap_now = 0, g_heap_peak = 0;
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n != 0 ? n : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    g_heap_now += malloc_usable_size(p);
+    g_heap_peak = std::max(g_heap_peak, g_heap_now);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    g_heap_now -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -25,36 +52,44 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 constexpr int kRows = 10000;
-constexpr int kHotRows = 200;       // one crowded frequency, the lookup's worst
+constexpr int kHotRows = 200;  // one crowded frequency, the lookup's worst
 constexpr int kHotKhz = 9580;
+constexpr int kOneFrequencyRows = 60000;
 
-// A season's file: rows of about 200 bytes on the 5 kHz grid of the
-// broadcast bands, with every days form, dates on some, Windows-1252 names.
-std::string generated_file() {
-    std::mt19937 rng(1);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const char* days[] = {"", "", "", "1245", "Mo-Fr", "Sa,Su", "Tu-Th", "67", "irr", "24Dec"};
-    std::string out = "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;Stop:60;\r\n";
-    char line[512];
-    for (int i = 0; i < kRows; ++i) {
-        const int khz = i < kHotRows ? kHotKhz : 2300 + 5 * pick(4760);
-        const int start = pick(24) * 100 + pick(4) * 15;
-        const int stop = (start / 100 + 1 + pick(3)) % 24 * 100 + start % 100;
-        const bool dated = pick(5) == 0;
-        std::snprintf(line, sizeof line,
-                      "%d;%04d-%04d;%s;CUB;R Station n\xBA %d Espa\xF1ol Servicio Internacional;S;NAm;"
-                      "/Site of transmission %d, relay with a long remark to make the row the size a season's rows have on average xxxxxxxxxxxxxxxx;1;%s;%s\r\n",
-                      khz, start, stop, days[pick(10)], i, i, dated ? "0110" : "", dated ? "3103" : "");
-        out += line;
+std::string record_at_khz10(int khz10) {
+    char rec[32];
+    std::snprintf(rec, sizeof rec, " 00 04400  %2d.%05d mHz", khz10 / 100000, khz10 % 100000);
+    return rec;
+}
+
+// Loads the file into the panel as the program does, its head before the
+// first screen and the whole after it; false, said, when it is refused.
+bool load(Panel& panel, const char* path) {
+    std::string why;
+    if (!load_schedule(panel, path, &why) || !build_loaded_schedule(panel, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return false;
     }
-    return out;
+    return true;
+}
+
+// The heap a load takes at its peak and keeps, beside the file's size.
+bool memory_figures(const char* path, std::size_t file_bytes) {
+    Panel panel;
+    const std::size_t before = g_heap_now;
+    g_heap_peak = g_heap_now;
+    if (!load(panel, path)) return false;
+    const double peak = double(g_heap_peak - before) / double(file_bytes);
+    const double kept = double(g_heap_now - before) / double(file_bytes);
+    std::printf("  memory, %s: peak while loading %.2fx the file, kept %.2fx   goal: at most 3x\n", path, peak, kept);
+    return true;
 }
 
 }  // namespace
 
 int main() {
     if (!benchutil::enter_scratch_dir("bench_schedule")) return 1;
-    const std::string text = generated_file();
+    const std::string text = benchutil::season_schedule(kRows, kHotRows, kHotKhz);
     { std::ofstream("season.csv", std::ios::binary) << text; }
     std::printf("schedule file: %d rows, %.2f MB\n", kRows, double(text.size()) / 1e6);
 
@@ -62,16 +97,13 @@ int main() {
     std::vector<double> loads;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = Clock::now();
-        std::string why;
-        if (!load_schedule(panel, "season.csv", &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            return 1;
-        }
+        if (!load(panel, "season.csv")) return 1;
         loads.push_back(ms_since(t0));
     }
     std::sort(loads.begin(), loads.end());
     std::printf("load (read, parse, sort), 20 times: median %.1f ms, worst %.1f ms   goal: under 100 ms\n",
                 loads[loads.size() / 2], loads.back());
+    if (!memory_figures("season.csv", text.size())) return 1;
 
     const Schedule s = parse_schedule(text);
     std::printf("rows read %zu, not read %d\n", s.rows.size(), s.bad_rows);
@@ -86,9 +118,7 @@ int main() {
     std::mt19937 rng(2);
     for (int i = 0; i < 20000; ++i) {
         const int khz10 = i % 2 ? kHotKhz * 100 : (230000 + static_cast<int>(rng() % 2380000));
-        char rec[32];
-        std::snprintf(rec, sizeof rec, " 00 04400  %2d.%05d mHz", khz10 / 100000, khz10 % 100000);
-        samples.push_back({rec, UtcTime{2026, 12, 21 + i % 7, (i / 60) % 24, i % 60}});
+        samples.push_back({record_at_khz10(khz10), UtcTime{2026, 12, 21 + i % 7, (i / 60) % 24, i % 60}});
     }
     std::size_t at = 0;
     set_utc_clock(panel, [&] { return samples[at].t; });
@@ -105,5 +135,31 @@ int main() {
                 "mean %.4f ms, worst %.4f ms   goal: under 1 ms\n",
                 samples.size(), kHotRows, total / double(samples.size()), worst);
     std::printf("records with a station on the air: %d\n", found);
+
+    // Every row on the air on one frequency: the count of the others is
+    // the whole file's work.
+    const std::string crowded = benchutil::one_frequency_schedule(kOneFrequencyRows, kHotKhz);
+    { std::ofstream("one_frequency.csv", std::ios::binary) << crowded; }
+    std::printf("schedule file: %d rows all day on %d kHz, %.2f MB\n", kOneFrequencyRows, kHotKhz,
+                double(crowded.size()) / 1e6);
+    Panel one;
+    const auto t_load = Clock::now();
+    if (!load(one, "one_frequency.csv")) return 1;
+    std::printf("  load: %.1f ms\n", ms_since(t_load));
+    if (!memory_figures("one_frequency.csv", crowded.size())) return 1;
+    set_utc_clock(one, [] { return UtcTime{2026, 12, 21, 12, 0}; });
+    const r8::StatusRecord hot = r8::decode_status(record_at_khz10(kHotKhz * 100));
+    std::vector<double> draws;
+    std::string shown;
+    for (int i = 0; i < 5; ++i) {
+        const auto t1 = Clock::now();
+        shown = on_air_text(find_on_air(one.on_air.schedule, record_hz(hot), listening_half_width_hz(hot.bandwidth),
+                                        UtcTime{2026, 12, 21, 12, 0}));
+        draws.push_back(ms_since(t1));
+    }
+    std::sort(draws.begin(), draws.end());
+    std::printf("  record to its ON AIR text (find, count, text), 5 records: median %.1f ms, worst %.1f ms   "
+                "goal: within 100 ms\n  \"%s\"\n",
+                draws[draws.size() / 2], draws.back(), shown.c_str());
     return 0;
 }

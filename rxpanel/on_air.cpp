@@ -3,10 +3,6 @@
 // window.
 #include "on_air.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -68,15 +64,64 @@ std::string on_air_info(const Panel& panel) {
     return s;
 }
 
+namespace {
+
+// Enough of a file for its header and first rows; little enough to cost
+// the start nothing.
+constexpr std::size_t kHeadBytes = 16 * 1024;
+
+std::string cannot_read(const std::string& path, const std::string& why) {
+    return "cannot read the schedule " + path + ": " + why;
+}
+
+std::string holds_no_row(const std::string& path) {
+    return path + " holds no schedule row (kHz;Time(UTC);Days;ITU;Station;...)";
+}
+
+}  // namespace
+
 bool load_schedule(Panel& panel, const std::string& path, std::string* why) {
-    const r8::FileText file = r8::read_regular_file(path, kMaxScheduleBytes);
-    if (!file.ok) {
-        if (why) *why = "cannot read the schedule " + path + ": " + file.why;
+    auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    r8::RegularFile file(path, kMaxScheduleBytes);
+    if (!file.ok()) return refuse(cannot_read(path, file.why()));
+    // A season's file is megabytes: its head is read now, the whole after
+    // the first screen.
+    r8::FileText text = file.head(kHeadBytes);
+    if (!text.ok) return refuse(cannot_read(path, text.why));
+    const bool whole = text.text.size() < kHeadBytes;
+    if (!holds_schedule_row(text.text, whole)) {
+        if (whole) return refuse(holds_no_row(path));
+        // No row in its head: it is no season's file; read it all now.
+        text = file.whole();
+        if (!text.ok) return refuse(cannot_read(path, text.why));
+        Schedule s = parse_schedule(std::move(text.text));
+        if (s.rows.empty()) return refuse(holds_no_row(path));
+        use_schedule(panel, std::move(s));
+        return true;
+    }
+    drop_schedule(panel);
+    panel.on_air.file = std::move(file);
+    panel.on_air.path = path;
+    return true;
+}
+
+bool build_loaded_schedule(Panel& panel, std::string* why) {
+    OnAirState& st = panel.on_air;
+    if (!st.file) return true;
+    const r8::RegularFile file = std::move(*st.file);
+    const std::string path = std::move(st.path);
+    st.file.reset();
+    r8::FileText text = file.whole();
+    if (!text.ok) {
+        if (why) *why = cannot_read(path, text.why);
         return false;
     }
-    Schedule s = parse_schedule(file.text);
+    Schedule s = parse_schedule(std::move(text.text));
     if (s.rows.empty()) {
-        if (why) *why = path + " holds no schedule row (kHz;Time(UTC);Days;ITU;Station;...)";
+        if (why) *why = holds_no_row(path);
         return false;
     }
     use_schedule(panel, std::move(s));
@@ -105,7 +150,9 @@ void drop_schedule(Panel& panel) {
 
 int schedule_bad_rows(const Panel& panel) { return panel.on_air.loaded ? panel.on_air.bad_rows : 0; }
 
-void show_schedule_note(const Panel& panel) {
+void show_schedule_at_start(Panel& panel) {
+    if (std::string why; !build_loaded_schedule(panel, &why)) panel.exit_note = "rxpanel: " + why;
+    if (panel.on_air.loaded && panel.last.seq != 0) draw_on_air(panel, panel.last.status);
     const int bad = schedule_bad_rows(panel);
     if (bad == 0) return;
     // Within the 19 columns the menus' prompt takes and gives back.
@@ -141,19 +188,19 @@ std::string on_air_text(const OnAirMatch& m) {
     if (m.best == nullptr) return {};
     const ScheduleRow& r = *m.best;
     std::string tail;
-    if (!r.language.empty()) tail += " (" + r.language + ")";
-    if (!r.target.empty()) tail += " to " + r.target;
+    if (!r.language.empty()) tail.append(" (").append(r.language).append(")");
+    if (!r.target.empty()) tail.append(" to ").append(r.target);
     tail += " " + hhmm(r.start) + "-" + hhmm(r.stop);
     if (m.more > 0) tail += " +" + std::to_string(m.more) + " more";
     // The station's name gives way first; what follows it stays readable.
     const std::size_t room = kOnAirTextWidth > static_cast<int>(tail.size()) ? kOnAirTextWidth - tail.size() : 0;
-    std::string text = r.station.substr(0, room) + tail;
+    std::string text = std::string(r.station.substr(0, room)) + tail;
     return text.substr(0, kOnAirTextWidth);
 }
 
 std::string station_on_air(const Panel& panel, const r8::StatusRecord& record) {
     const OnAirMatch m = match_for(panel.on_air, record);
-    return m.best ? m.best->station : std::string{};
+    return m.best ? std::string(m.best->station) : std::string{};
 }
 
 void draw_on_air(Panel& panel, const r8::StatusRecord& r) {
@@ -161,7 +208,7 @@ void draw_on_air(Panel& panel, const r8::StatusRecord& r) {
     WINDOW* w2 = panel.w2;
     if (!s.loaded || w2 == nullptr) return;
     const OnAirMatch m = match_for(s, r);
-    s.station = m.best ? m.best->station : std::string{};
+    s.station = m.best ? std::string(m.best->station) : std::string{};
     const std::string text = on_air_text(m);
     if (s.drawn && text == s.shown) return;
     s.drawn = true;

@@ -30,9 +30,15 @@ std::string on_air_station(const Panel& panel);
 // letter of the code page keeps its plain letter).
 std::string on_air_info(const Panel& panel);
 
-// Reads the schedule file; false, with the reason in *why, when it cannot be
-// read or holds no schedule row.  Replaces a schedule loaded before.
+// Opens the schedule file and reads as much as tells whether it holds a
+// schedule row; false, with the reason in *why, when it cannot be read or
+// holds none.  The file stays open to be built into the schedule by
+// build_loaded_schedule.  Replaces a schedule loaded before.
 [[nodiscard]] bool load_schedule(Panel& panel, const std::string& path, std::string* why);
+// Reads the file load_schedule opened whole and builds its schedule; true
+// when none waits.  False, with the reason, when it can no longer be read
+// or no longer holds a row (it changed since), and there is no schedule.
+[[nodiscard]] bool build_loaded_schedule(Panel& panel, std::string* why);
 // Takes a parsed schedule (the tests' way in); an empty one is no schedule.
 // With one, the control port's "\get_info" answers on_air_info().
 void use_schedule(Panel& panel, Schedule s);
@@ -42,9 +48,12 @@ void drop_schedule(Panel& panel);
 // Rows of the file that could not be read.
 int schedule_bad_rows(const Panel& panel);
 
-// The count of unread rows on the prompt row of the bottom frame line, at
-// start; nothing when every row was read.
-void show_schedule_note(const Panel& panel);
+// At start, after the first screen (a season's file would hold it back):
+// builds the loaded schedule, shows the count of unread rows on the prompt
+// row of the bottom frame line (nothing when every row was read) and the
+// on-air row of a record drawn already.  A file that can no longer be read
+// is said at exit.
+void show_schedule_at_start(Panel& panel);
 
 // The clock the lookup reads, UTC; an empty function is the system clock.
 void set_utc_clock(Panel& panel, std::function<UtcTime()> clock);

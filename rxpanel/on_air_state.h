@@ -1,9 +1,12 @@
-// What the on-air row keeps: the schedule, the clock its lookup reads, and
-// what was last drawn.
+// What the on-air row keeps: the schedule (or the file it is still to be
+// built from), the clock its lookup reads, and what was last drawn.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "link/regular_file.h"
 
 #include "schedule_lookup.h"
 #include "schedule_table.h"
@@ -13,6 +16,10 @@ namespace rxpanel {
 struct OnAirState {
     Schedule schedule;
     bool loaded = false;
+    // The file load_schedule found a row in, open until it is read whole
+    // after the first screen, and its name for what is said of it.
+    std::optional<r8::RegularFile> file;
+    std::string path;
     int bad_rows = 0;
     std::function<UtcTime()> clock;  // empty: the system clock
     std::string shown;               // the row's text as drawn; "" blank or never drawn

@@ -170,7 +170,7 @@ int run_panel(Panel& panel) {
         panel.exit_note = "rxpanel: not enough memory for the panel's windows";
         return 1;
     }
-    show_schedule_note(panel);
+    show_schedule_at_start(panel);
     show_network_warning(panel);
     while (key_command(panel)) {}
     return 0;

@@ -66,15 +66,36 @@ std::uint8_t unicode_to_cp437(char32_t cp) {
     return '?';
 }
 
-std::string cp1252_to_cp437(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        char32_t cp = b;
-        if (b >= 0x80 && b < 0xA0) cp = kCp1252High[b - 0x80];
-        out.push_back(static_cast<char>(cp == 0 ? '?' : unicode_to_cp437(cp)));
+namespace {
+
+// Every Windows-1252 byte's code page 437 character, found once.
+struct Cp1252Table {
+    std::array<char, 256> cp437{};
+    Cp1252Table() {
+        for (int b = 0; b < 256; ++b) {
+            char32_t cp = static_cast<char32_t>(b);
+            if (b >= 0x80 && b < 0xA0) cp = kCp1252High[static_cast<std::size_t>(b - 0x80)];
+            cp437[static_cast<std::size_t>(b)] = static_cast<char>(cp == 0 ? '?' : unicode_to_cp437(cp));
+        }
     }
+};
+
+const Cp1252Table& cp1252_table() {
+    static const Cp1252Table t;
+    return t;
+}
+
+}  // namespace
+
+std::size_t cp1252_to_cp437_in_place(char* text, std::size_t length) {
+    const Cp1252Table& t = cp1252_table();
+    for (std::size_t i = 0; i < length; ++i) text[i] = t.cp437[static_cast<unsigned char>(text[i])];
+    return length;
+}
+
+std::string cp1252_to_cp437(std::string_view text) {
+    std::string out(text);
+    out.resize(cp1252_to_cp437_in_place(out.data(), out.size()));
     return out;
 }
 
@@ -98,24 +119,29 @@ Lead utf8_lead(unsigned char b) {
 
 }  // namespace
 
-std::string utf8_to_cp437(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
+std::size_t utf8_to_cp437_in_place(char* text, std::size_t length) {
+    std::size_t i = 0, out = 0;
+    while (i < length) {
         const Lead lead = utf8_lead(static_cast<unsigned char>(text[i]));
         const auto n = static_cast<std::size_t>(lead.length);
         char32_t cp = lead.bits;
-        bool ok = n > 0 && i + n <= text.size();
+        bool ok = n > 0 && i + n <= length;
         for (std::size_t k = 1; ok && k < n; ++k) {
             const auto c = static_cast<unsigned char>(text[i + k]);
             ok = (c & 0xC0) == 0x80;
             cp = (cp << 6) | (c & 0x3Fu);
         }
         ok = ok && cp >= lead.least && cp <= 0x10FFFF && (cp < 0xD800 || cp >= 0xE000);
-        out.push_back(static_cast<char>(ok ? unicode_to_cp437(cp) : '?'));
+        // One character for one or more bytes read: never ahead of them.
+        text[out++] = static_cast<char>(ok ? unicode_to_cp437(cp) : '?');
         i += ok ? n : 1;
     }
+    return out;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+    std::string out(text);
+    out.resize(utf8_to_cp437_in_place(out.data(), out.size()));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // 437, the character set the panel shows and the station log holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ std::string cp1252_to_cp437(std::string_view text);
 // UTF-8 text in code page 437, one character per code point; a malformed
 // sequence gives one "?" per byte.
 std::string utf8_to_cp437(std::string_view text);
+
+// The same two over the text where it lies (neither ever lengthens it), for
+// the schedule's names in the file's own text; the length it has after.
+std::size_t cp1252_to_cp437_in_place(char* text, std::size_t length);
+std::size_t utf8_to_cp437_in_place(char* text, std::size_t length);
 
 }  // namespace rxpanel

@@ -1,11 +1,10 @@
 // The lookup: the rows in the frequency window (the rows are in order of
-// frequency, so a binary search finds them), then time, days and dates.
+// frequency, so a binary search finds them), then time, days and dates, in
+// one pass over the window.
 #include "schedule_lookup.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
-#include <vector>
 
 namespace rxpanel {
 
@@ -70,48 +69,56 @@ int minutes_on(const ScheduleRow& row, int m) {
     return m < stop ? m + kMinutesPerDay - start : -1;
 }
 
-// Minutes since the row's transmission began at t, or -1 when it is off.
-int on_air_for(const ScheduleRow& row, const UtcTime& t) {
-    const int m = t.hour * 60 + t.minute;
-    const int on = minutes_on(row, m);
+// The day a lookup is made and the day before, found once for all its rows.
+struct Days {
+    Day today, yesterday;
+    int minute;  // of the day, UTC
+};
+
+Days days_at(const UtcTime& t) {
+    const long today = days_from_civil(t.year, t.month, t.day);
+    return {day_of(today), day_of(today - 1), t.hour * 60 + t.minute};
+}
+
+// Minutes since the row's transmission began, or -1 when it is off.
+int on_air_for(const ScheduleRow& row, const Days& d) {
+    const int on = minutes_on(row, d.minute);
     if (on < 0) return -1;
     // The day it began: today, or yesterday for the part after midnight.
-    const long today = days_from_civil(t.year, t.month, t.day);
-    const long began = today - (on > m ? 1 : 0);
-    return holds_day(row, day_of(began)) ? on : -1;
+    return holds_day(row, on > d.minute ? d.yesterday : d.today) ? on : -1;
 }
 
 }  // namespace
 
 int weekday(int year, int month, int day) { return day_of(days_from_civil(year, month, day)).weekday; }
 
-bool on_air_at(const ScheduleRow& row, const UtcTime& t) { return on_air_for(row, t) >= 0; }
+bool on_air_at(const ScheduleRow& row, const UtcTime& t) { return on_air_for(row, days_at(t)) >= 0; }
 
 OnAirMatch find_on_air(const Schedule& s, std::int32_t hz, std::int32_t half_width_hz, const UtcTime& t) {
     OnAirMatch match;
+    const Days days = days_at(t);
     auto from = std::lower_bound(s.rows.begin(), s.rows.end(), hz - half_width_hz,
                                  [](const ScheduleRow& r, std::int32_t f) { return r.hz < f; });
     std::int32_t best_distance = 0;
     int best_on = -1;
-    std::vector<const ScheduleRow*> on;
+    // The rows of one broadcast on one frequency are neighbours: each change
+    // of (frequency, station) among the rows on the air is another one.
+    const ScheduleRow* last_on = nullptr;
+    int broadcasts = 0;
     for (auto it = from; it != s.rows.end() && it->hz <= hz + half_width_hz; ++it) {
-        const int minutes = on_air_for(*it, t);
+        const int minutes = on_air_for(*it, days);
         if (minutes < 0) continue;
-        on.push_back(&*it);
+        if (last_on == nullptr || last_on->hz != it->hz || last_on->station != it->station) ++broadcasts;
+        last_on = &*it;
         const std::int32_t distance = std::abs(it->hz - hz);
-        if (match.best == nullptr || distance < best_distance || (distance == best_distance && minutes > best_on)) {
+        if (match.best == nullptr || distance < best_distance ||
+            (distance == best_distance && (minutes > best_on || (minutes == best_on && it->line < match.best->line)))) {
             match.best = &*it;
             best_distance = distance;
             best_on = minutes;
         }
     }
-    // Distinct (frequency, station) pairs besides the one shown.
-    for (std::size_t i = 0; i < on.size(); ++i) {
-        const ScheduleRow& r = *on[i];
-        auto same = [&](const ScheduleRow* o) { return o->hz == r.hz && o->station == r.station; };
-        if (same(match.best)) continue;
-        if (std::none_of(on.begin(), on.begin() + static_cast<long>(i), same)) ++match.more;
-    }
+    match.more = broadcasts > 0 ? broadcasts - 1 : 0;
     return match;
 }
 

@@ -1,7 +1,10 @@
 // The schedule file's parser: lines, quoted fields, and each field's form.
+// It works in the file's own text: the rows' names are views of it.
 #include "schedule_table.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "schedule_charset.h"
@@ -18,6 +21,8 @@ enum Field { kKhz, kTime, kDays, kItu, kStation, kLanguage, kTarget, kRemarks, k
 constexpr std::array<std::string_view, 7> kDayNames{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
 constexpr std::array<std::string_view, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Notes that may stand in the days: irregular, an alternative frequency, a test.
+constexpr std::array<std::string_view, 3> kNotes{"irr", "alt", "Test"};
 constexpr std::array<int, 12> kMonthDays{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 std::string_view trim(std::string_view s) {
@@ -38,34 +43,56 @@ int number(std::string_view digits) {
 
 bool valid_date(int month, int day) { return month >= 1 && month <= 12 && day >= 1 && day <= kMonthDays[month - 1]; }
 
-// Splits a line into fields at semicolons outside quotes; nullopt for a
-// quote left open.
-std::optional<std::vector<std::string>> split_fields(std::string_view line) {
-    std::vector<std::string> fields(1);
+// A line's fields, the first kFields of them, as views of the line.
+struct Fields {
+    std::array<std::string_view, kFields> at{};
+    std::size_t count = 0;
+    void add(const char* begin, const char* end) {
+        if (count < at.size()) at[count] = std::string_view(begin, static_cast<std::size_t>(end - begin));
+        ++count;
+    }
+};
+
+// Splits a line into fields at semicolons outside quotes, unquoting where it
+// lies (a quoted field only ever gets shorter); false for a quote left open.
+bool split_fields(char* line, std::size_t length, Fields& f) {
+    const char* const end = line + length;
+    // Most lines hold no quote: views, nothing written.
+    if (std::memchr(line, '"', length) == nullptr) {
+        const char* from = line;
+        while (const void* semi = std::memchr(from, ';', static_cast<std::size_t>(end - from))) {
+            f.add(from, static_cast<const char*>(semi));
+            from = static_cast<const char*>(semi) + 1;
+        }
+        f.add(from, end);
+        return true;
+    }
+    char* field = line;  // where the field being read begins
+    char* out = line;    // where its next character goes
     bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        std::string& f = fields.back();
+    for (const char* in = line; in < end; ++in) {
+        const char c = *in;
         if (quoted) {
             if (c != '"') {
-                f.push_back(c);
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                f.push_back('"');
-                ++i;
+                *out++ = c;
+            } else if (in + 1 < end && in[1] == '"') {
+                *out++ = '"';
+                ++in;
             } else {
                 quoted = false;
             }
-        } else if (c == '"' && trim(f).empty()) {
-            f.clear();
+        } else if (c == '"' && trim(std::string_view(field, static_cast<std::size_t>(out - field))).empty()) {
+            out = field;
             quoted = true;
         } else if (c == ';') {
-            fields.emplace_back();
+            f.add(field, out);
+            field = out;
         } else {
-            f.push_back(c);
+            *out++ = c;
         }
     }
-    if (quoted) return std::nullopt;
-    return fields;
+    f.add(field, out);
+    return !quoted;
 }
 
 // "7850.25" kHz in Hz; digits beyond the hertz are dropped.
@@ -119,28 +146,48 @@ std::uint16_t parse_day_of_month(std::string_view s) {
     return 0;
 }
 
-// One item of a list: a day, a range of days (round the week's end) or a
-// date.  False when it is none of them.
+// Names run together, each maybe the start of a range round the week's
+// end ("SaSu", "Mo-Fr", "MoWe-Fr"); false when it is not only that.
+bool add_day_names(std::string_view item, std::uint8_t& weekdays) {
+    if (item.empty()) return false;
+    while (!item.empty()) {
+        const int first = day_index(item.substr(0, 2));
+        if (first < 0) return false;
+        item.remove_prefix(2);
+        int last = first;
+        if (!item.empty() && item.front() == '-') {
+            last = day_index(item.substr(1, 2));
+            if (last < 0) return false;
+            item.remove_prefix(3);
+        }
+        for (int d = first;; d = (d + 1) % 7) {
+            weekdays = static_cast<std::uint8_t>(weekdays | (1u << d));
+            if (d == last) break;
+        }
+    }
+    return true;
+}
+
+// One item of a list: a date or day names.  False when it is neither.
 bool add_day_item(std::string_view item, ScheduleDays& days, std::uint8_t& weekdays) {
     if (const std::uint16_t date = parse_day_of_month(item); date != 0) {
         if (days.date_count == static_cast<int>(days.dates.size())) return false;
         days.dates[static_cast<std::size_t>(days.date_count++)] = date;
         return true;
     }
-    const std::size_t dash = item.find('-');
-    const int first = day_index(item.substr(0, dash));
-    const int last = dash == std::string_view::npos ? first : day_index(item.substr(dash + 1));
-    if (first < 0 || last < 0) return false;
-    for (int d = first;; d = (d + 1) % 7) {
-        weekdays = static_cast<std::uint8_t>(weekdays | (1u << d));
-        if (d == last) break;
-    }
-    return true;
+    return add_day_names(item, weekdays);
 }
 
-std::optional<ScheduleRow> parse_row(const std::vector<std::string>& raw, bool utf8) {
-    if (raw.size() <= kStation) return std::nullopt;
-    auto field = [&](Field f) { return f < static_cast<int>(raw.size()) ? trim(raw[f]) : std::string_view{}; };
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A row from a line's fields; its names are rewritten where they lie.
+std::optional<ScheduleRow> parse_row(const Fields& raw, bool utf8) {
+    if (raw.count <= kStation) return std::nullopt;
+    auto field = [&](Field f) { return trim(raw.at[f]); };
     ScheduleRow row;
     const auto hz = parse_khz(field(kKhz));
     if (!hz) return std::nullopt;
@@ -154,14 +201,20 @@ std::optional<ScheduleRow> parse_row(const std::vector<std::string>& raw, bool u
     row.start = static_cast<std::int16_t>(*start);
     row.stop = static_cast<std::int16_t>(*stop);
 
-    row.days = parse_days(field(kDays));
+    const auto days = parse_days(field(kDays));
+    if (!days) return std::nullopt;
+    row.days = *days;
     const auto first = parse_ddmm(field(kStart));
     const auto last = parse_ddmm(field(kStop));
     if (!first || !last) return std::nullopt;
     row.first_date = *first;
     row.last_date = *last;
 
-    auto text = [&](Field f) { return utf8 ? utf8_to_cp437(field(f)) : cp1252_to_cp437(field(f)); };
+    auto text = [&](Field f) {
+        const std::string_view v = field(f);
+        char* at = const_cast<char*>(v.data());  // the parser's own copy of the file
+        return std::string_view(at, utf8 ? utf8_to_cp437_in_place(at, v.size()) : cp1252_to_cp437_in_place(at, v.size()));
+    };
     row.station = text(kStation);
     if (row.station.empty()) return std::nullopt;
     row.language = text(kLanguage);
@@ -171,52 +224,105 @@ std::optional<ScheduleRow> parse_row(const std::vector<std::string>& raw, bool u
 
 bool is_header(std::string_view line) { return line.substr(0, 3) == "kHz"; }
 
+// The shortest line that can be a row: "1;0000-0100;;;A".
+constexpr std::size_t kShortestRow = 15;
+
+// Calls on_line(line) for every line that is neither empty nor the header,
+// its line end taken off; the last only when `complete` or ended.
+template <typename OnLine>
+void each_line(std::string_view text, bool complete, OnLine on_line) {
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        if (nl == std::string_view::npos && !complete) return;
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!trim(line).empty() && !is_header(line)) on_line(line);
+    }
+}
+
+// Where the text begins after a byte-order mark, and whether it is UTF-8.
+std::size_t text_start(std::string_view text, bool& utf8) {
+    utf8 = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    return utf8 ? kUtf8Bom.size() : 0;
+}
+
 }  // namespace
 
-ScheduleDays parse_days(std::string_view field) {
+std::optional<ScheduleDays> parse_days(std::string_view field) {
     field = trim(field);
     ScheduleDays days;
     if (field.empty()) return days;
+    for (std::string_view note : kNotes)
+        if (same_letters(field, note)) return days;
     std::uint8_t weekdays = 0;
     if (all_digits(field)) {
         for (char c : field) {
-            if (c < '1' || c > '7') return {};
+            if (c < '1' || c > '7') return std::nullopt;
             weekdays = static_cast<std::uint8_t>(weekdays | (1u << (c - '1')));
         }
         days.weekdays = weekdays;
         return days;
     }
-    while (!field.empty()) {
-        const std::size_t comma = field.find(',');
-        if (!add_day_item(trim(field.substr(0, comma)), days, weekdays)) return {};
-        field = comma == std::string_view::npos ? std::string_view{} : field.substr(comma + 1);
+    while (true) {
+        const std::size_t sep = field.find_first_of(",/");
+        if (!add_day_item(trim(field.substr(0, sep)), days, weekdays)) return std::nullopt;
+        if (sep == std::string_view::npos) break;
+        field.remove_prefix(sep + 1);
     }
-    if (weekdays != 0 && days.date_count > 0) return {};  // neither reading is sure
+    if (weekdays != 0 && days.date_count > 0) return std::nullopt;  // neither reading is sure
     if (weekdays != 0) days.weekdays = weekdays;
     return days;
 }
 
-Schedule parse_schedule(std::string_view text) {
+Schedule parse_schedule(std::string text) {
     Schedule s;
-    const bool utf8 = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
-    if (utf8) text.remove_prefix(kUtf8Bom.size());
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (trim(line).empty() || is_header(line)) continue;
-        const auto fields = split_fields(line);
+    auto owned = std::make_shared<std::string>(std::move(text));
+    bool utf8 = false;
+    const std::string_view body = std::string_view(*owned).substr(text_start(*owned, utf8));
+    // Room for every line long enough to be a row, and no more: the rows
+    // are the most of the memory a schedule takes.
+    std::size_t candidates = 0;
+    each_line(body, true, [&](std::string_view line) { candidates += line.size() >= kShortestRow; });
+    s.rows.reserve(candidates);
+    std::uint32_t number = 0;
+    each_line(body, true, [&](std::string_view line) {
+        Fields fields;
         std::optional<ScheduleRow> row;
-        if (fields) row = parse_row(*fields, utf8);
+        // The schedule's own copy of the file: rewritten where it lies.
+        if (split_fields(const_cast<char*>(line.data()), line.size(), fields)) row = parse_row(fields, utf8);
         if (row) {
-            s.rows.push_back(std::move(*row));
+            row->line = number;
+            s.rows.push_back(*row);
         } else {
             ++s.bad_rows;
         }
-    }
-    std::stable_sort(s.rows.begin(), s.rows.end(), [](const ScheduleRow& a, const ScheduleRow& b) { return a.hz < b.hz; });
+        ++number;
+    });
+    if (s.rows.capacity() > 2 * s.rows.size()) s.rows.shrink_to_fit();
+    auto order = [](const ScheduleRow& a, const ScheduleRow& b) {
+        if (a.hz != b.hz) return a.hz < b.hz;
+        if (a.station != b.station) return a.station < b.station;
+        return a.line < b.line;
+    };
+    if (!std::is_sorted(s.rows.begin(), s.rows.end(), order)) std::sort(s.rows.begin(), s.rows.end(), order);
+    s.text = std::move(owned);
     return s;
+}
+
+bool holds_schedule_row(std::string_view text, bool complete) {
+    bool utf8 = false;
+    text.remove_prefix(text_start(text, utf8));
+    // Each line is read in a copy: the text stays as it is.
+    std::string copy;
+    bool found = false;
+    each_line(text, complete, [&](std::string_view line) {
+        if (found) return;
+        copy.assign(line);
+        Fields fields;
+        found = split_fields(copy.data(), copy.size(), fields) && parse_row(fields, utf8).has_value();
+    });
+    return found;
 }
 
 }  // namespace rxpanel

@@ -1,11 +1,15 @@
 // Fuzz harness for the schedule file's parser and the lookup: any text
-// gives rows the lookup can use and the panel can show, and the lookup
-// finds only rows on the air in its window.
+// gives rows the lookup can use and the panel can show, the check at start
+// agrees with it, and the lookup finds only rows on the air in its window
+// and counts each other broadcast there once.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rxpanel/schedule_charset.h"
 #include "rxpanel/schedule_lookup.h"
@@ -35,7 +39,8 @@ bool shows(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const Schedule s = parse_schedule(in);
+    const Schedule s = parse_schedule(std::string(in));
+    require(holds_schedule_row(in, true) == !s.rows.empty(), "the check at start disagrees with the parser", in);
     std::size_t lines = 0;
     for (char c : in) lines += c == '\n';
     require(s.rows.size() + static_cast<std::size_t>(s.bad_rows) <= lines + 1, "more rows than lines", in);
@@ -67,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(on_air_at(*m.best, t), "a best that is not on the air", in);
         require(m.best->hz >= hz - half && m.best->hz <= hz + half, "a best outside the window", in);
         require(m.more >= 0 && static_cast<std::size_t>(m.more) < s.rows.size(), "more than the rows", in);
+        // The other broadcasts counted the slow way: every pair once.
+        std::vector<std::pair<std::int32_t, std::string_view>> others;
+        for (const ScheduleRow& r : s.rows) {
+            if (r.hz < hz - half || r.hz > hz + half || !on_air_at(r, t)) continue;
+            if (r.hz == m.best->hz && r.station == m.best->station) continue;
+            if (std::find(others.begin(), others.end(), std::pair(r.hz, r.station)) == others.end())
+                others.emplace_back(r.hz, r.station);
+        }
+        require(static_cast<std::size_t>(m.more) == others.size(), "more not the other broadcasts", in);
     }
     return 0;
 }

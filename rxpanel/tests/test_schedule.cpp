@@ -2,6 +2,7 @@
 // characters of its names.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ TEST(ScheduleFile, LinesThatAreNoRowAreCountedNeverAReasonToStop) {
         {"6000;0000-0100;;CUB;R Habana Cuba;S;NAm;hab;1;3202;", false},
         {"6000;0000-0100;;CUB;R Habana Cuba;S;NAm;hab;1;;311", false},
         {"6000;0000-0100;;CUB;\"R Habana; Cuba", false},  // a quote left open
+        {"6000;0000-0100;SaSu;CUB;R Habana Cuba", true},
+        {"6000;0000-0100;Sa/Su;CUB;R Habana Cuba", true},
+        {"6000;0000-0100;Test;CUB;R Habana Cuba", true},
+        {"6000;0000-0100;Sa+Su;CUB;R Habana Cuba", false},  // days not understood: never daily
+        {"6000;0000-0100;31Feb;CUB;R Habana Cuba", false},
         {"just some words", false},
     };
     for (const Case& c : cases) {
@@ -117,36 +123,62 @@ TEST(ScheduleFile, NamesInTheCodePageThePanelShows) {
 TEST(ScheduleDays, EveryFormOfTheDaysField) {
     struct Case {
         const char* field;
+        bool understood;
         std::uint8_t weekdays;
         std::vector<std::uint16_t> dates;
     };
     const Case cases[] = {
-        {"", ScheduleDays::kDaily, {}},
-        {"1245", days({1, 2, 4, 5}), {}},
-        {"67", days({6, 7}), {}},
-        {"1234567", ScheduleDays::kDaily, {}},
-        {"Mo", days({1}), {}},
-        {"Mo-Fr", days({1, 2, 3, 4, 5}), {}},
-        {"Tu-Th", days({2, 3, 4}), {}},
-        {"Sa-Mo", days({6, 7, 1}), {}},
-        {"Sa,Su", days({6, 7}), {}},
-        {"Mo,We-Fr", days({1, 3, 4, 5}), {}},
-        {"24Dec", ScheduleDays::kDaily, {1224}},
-        {"1Jan", ScheduleDays::kDaily, {101}},
-        {"24Dec,25Dec", ScheduleDays::kDaily, {1224, 1225}},
-        // Notes, and forms that are not sure: taken as daily.
-        {"irr", ScheduleDays::kDaily, {}},
-        {"alt", ScheduleDays::kDaily, {}},
-        {"1289", ScheduleDays::kDaily, {}},
-        {"Mo-Xx", ScheduleDays::kDaily, {}},
-        {"31Feb", ScheduleDays::kDaily, {}},
-        {"Sa,24Dec", ScheduleDays::kDaily, {}},
+        {"", true, ScheduleDays::kDaily, {}},
+        {"1245", true, days({1, 2, 4, 5}), {}},
+        {"67", true, days({6, 7}), {}},
+        {"156", true, days({1, 5, 6}), {}},
+        {"1234567", true, ScheduleDays::kDaily, {}},
+        {"Mo", true, days({1}), {}},
+        {"Mo-Fr", true, days({1, 2, 3, 4, 5}), {}},
+        {"Tu-Th", true, days({2, 3, 4}), {}},
+        {"Sa-Mo", true, days({6, 7, 1}), {}},
+        {"Sa,Su", true, days({6, 7}), {}},
+        {"Mo,We-Fr", true, days({1, 3, 4, 5}), {}},
+        // Names run together, and lists with a slash.
+        {"SaSu", true, days({6, 7}), {}},
+        {"MoWeFr", true, days({1, 3, 5}), {}},
+        {"TuTh", true, days({2, 4}), {}},
+        {"Sa/Su", true, days({6, 7}), {}},
+        {"MoWe-Fr", true, days({1, 3, 4, 5}), {}},
+        {"Mo/We,Fr", true, days({1, 3, 5}), {}},
+        {" Sa / Su ", true, days({6, 7}), {}},
+        {"24Dec", true, ScheduleDays::kDaily, {1224}},
+        {"1Jan", true, ScheduleDays::kDaily, {101}},
+        {"24Dec,25Dec", true, ScheduleDays::kDaily, {1224, 1225}},
+        {"24Dec/25Dec", true, ScheduleDays::kDaily, {1224, 1225}},
+        // Notes: the row may be on the air any day.
+        {"irr", true, ScheduleDays::kDaily, {}},
+        {"alt", true, ScheduleDays::kDaily, {}},
+        {"Test", true, ScheduleDays::kDaily, {}},
+        {"TEST", true, ScheduleDays::kDaily, {}},
+        // Not understood: never taken as daily.
+        {"1289", false, 0, {}},
+        {"0", false, 0, {}},
+        {"Mo-Xx", false, 0, {}},
+        {"MoX", false, 0, {}},
+        {"Mo-", false, 0, {}},
+        {"Sa,", false, 0, {}},
+        {"/Su", false, 0, {}},
+        {"SaSu-", false, 0, {}},
+        {"mo", false, 0, {}},
+        {"31Feb", false, 0, {}},
+        {"Sa,24Dec", false, 0, {}},
+        {"1Jan,2Jan,3Jan,4Jan,5Jan", false, 0, {}},  // more dates than a row holds
+        {"irregular", false, 0, {}},
+        {"1-5", false, 0, {}},
     };
     for (const Case& c : cases) {
-        const ScheduleDays d = parse_days(c.field);
-        EXPECT_EQ(d.weekdays, c.weekdays) << c.field;
-        ASSERT_EQ(d.date_count, static_cast<int>(c.dates.size())) << c.field;
-        for (std::size_t i = 0; i < c.dates.size(); ++i) EXPECT_EQ(d.dates[i], c.dates[i]) << c.field;
+        const std::optional<ScheduleDays> d = parse_days(c.field);
+        ASSERT_EQ(d.has_value(), c.understood) << c.field;
+        if (!d) continue;
+        EXPECT_EQ(d->weekdays, c.weekdays) << c.field;
+        ASSERT_EQ(d->date_count, static_cast<int>(c.dates.size())) << c.field;
+        for (std::size_t i = 0; i < c.dates.size(); ++i) EXPECT_EQ(d->dates[i], c.dates[i]) << c.field;
     }
 }
 

@@ -35,7 +35,21 @@ constexpr const char* kSchedule =
     "15000;1200-1300;;X;Two A;E;Eu;;1;;\r\n"
     "15000;1200-1300;;X;Two B;E;Eu;;1;;\r\n"
     "15010;1100-1300;;X;Early;E;Eu;;1;;\r\n"
-    "15010;1200-1300;;X;Later;E;Eu;;1;;\r\n";
+    "15010;1200-1300;;X;Later;E;Eu;;1;;\r\n"
+    "11800;1200-1300;SaSu;X;Run Together;E;Eu;;1;;\r\n"
+    "11810;1200-1300;Sa/Su;X;Slashed;E;Eu;;1;;\r\n"
+    "11820;1200-1300;MoWeFr;X;Three Days;E;Eu;;1;;\r\n"
+    // One frequency crowded with the sites of a few broadcasts, out of
+    // the order of their names.
+    "15100;0000-2400;;X;Zulu;E;Eu;/1;1;;\r\n"
+    "15100;0000-2400;;X;Bravo;E;Eu;/1;1;;\r\n"
+    "15100;0000-2400;;X;Zulu;E;Eu;/2;1;;\r\n"
+    "15100;0000-2400;;X;Charlie;E;Eu;;1;;\r\n"
+    "15100;0000-2400;;X;Bravo;E;Eu;/2;1;;\r\n"
+    "15100;1300-1400;;X;Delta;E;Eu;;1;;\r\n"
+    "15102;0000-2400;;X;Zulu;E;Eu;;1;;\r\n"
+    "15100;1300-1400;;X;Bravo;E;Eu;/3;1;;\r\n"
+    "15100;0000-2400;;X;Zulu;E;Eu;/3;1;;\r\n";
 
 struct Case {
     double khz;
@@ -110,6 +124,18 @@ TEST(OnAirLookup, FrequencyTimeWeekdayAndDates) {
         {15000, B::k6, at(2026, 12, 21, 12, 0), "Two A", 1},
         {15010, B::k6, at(2026, 12, 21, 12, 30), "Early", 1},
         {15010, B::k6, at(2026, 12, 21, 11, 30), "Early", 0},
+        // Days run together or with a slash: the weekend only, not Monday.
+        {11800, B::k6, at(2026, 12, 21, 12, 0), "", 0},
+        {11800, B::k6, at(2026, 12, 26, 12, 0), "Run Together", 0},
+        {11810, B::k6, at(2026, 12, 21, 12, 0), "", 0},
+        {11810, B::k6, at(2026, 12, 27, 12, 0), "Slashed", 0},
+        {11820, B::k6, at(2026, 12, 23, 12, 0), "Three Days", 0},
+        {11820, B::k6, at(2026, 12, 24, 12, 0), "", 0},
+        // Each other broadcast once, whatever its sites; the same station
+        // on another frequency is another; the first in the file is shown.
+        {15100, B::k6, at(2026, 12, 21, 12, 0), "Zulu", 3},
+        {15100, B::k6, at(2026, 12, 21, 13, 30), "Zulu", 4},
+        {15102, B::k6, at(2026, 12, 21, 12, 0), "Zulu", 3},
         // None.
         {12000, B::k6, at(2026, 12, 21, 12, 0), "", 0},
     };
@@ -118,7 +144,7 @@ TEST(OnAirLookup, FrequencyTimeWeekdayAndDates) {
     for (const Case& c : cases) {
         const auto hz = static_cast<std::int32_t>(c.khz * 1000 + 0.5);
         const OnAirMatch m = find_on_air(s, hz, listening_half_width_hz(c.bw), c.t);
-        const std::string got = m.best ? m.best->station : "";
+        const std::string got(m.best ? m.best->station : "");
         EXPECT_EQ(got, c.station) << c.khz << " kHz at " << c.t.year << "-" << c.t.month << "-" << c.t.day << " "
                                   << c.t.hour << ":" << c.t.minute;
         EXPECT_EQ(m.more, c.more) << c.khz << " kHz at " << c.t.hour << ":" << c.t.minute;
@@ -141,13 +167,14 @@ TEST(OnAirText, StationLanguageTargetSpanAndMore) {
     r.stop = 11 * 60;
     EXPECT_EQ(on_air_text({&r, 2}), "R Australia (E) to Pac 0800-1100 +2 more");
     EXPECT_EQ(on_air_text({&r, 0}), "R Australia (E) to Pac 0800-1100");
-    r.language.clear();
-    r.target.clear();
+    r.language = {};
+    r.target = {};
     r.stop = 1440;
     EXPECT_EQ(on_air_text({&r, 0}), "R Australia 0800-2400");
     EXPECT_EQ(on_air_text({}), "");
     // A long name gives way to what follows it.
-    r.station = std::string(80, 'N');
+    const std::string long_name(80, 'N');
+    r.station = long_name;
     r.target = "Pac";
     const std::string text = on_air_text({&r, 12});
     ASSERT_EQ(text.size(), static_cast<std::size_t>(kOnAirTextWidth));

@@ -180,6 +180,20 @@ TEST_F(OnAirPanel, UnreadRowsAreCountedOnThePromptRowAtStart) {
     EXPECT_EQ(run(), 0);
 }
 
+TEST_F(OnAirPanel, AFileLoadedAtStartIsBuiltAfterTheFirstScreen) {
+    std::ofstream("sked.csv", std::ios::binary) << kScheduleText << "rubbish\r\n";
+    std::string why;
+    ASSERT_TRUE(load_schedule(panel(), "sked.csv", &why)) << why;
+    // Read from the file looked at, whatever becomes of its name.
+    std::filesystem::remove("sked.csv");
+    drive().then([&] { EXPECT_EQ(text(40, 24, 13), " 1 BAD ROWS \xC4"); });
+    draw_record_at(958000);
+    drive().then([&] { EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Australia")) << text(3, kRow, 75); });
+    finish();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(panel().exit_note, "");
+}
+
 TEST_F(OnAirPanel, EverythingReadNothingOnThePromptRow) {
     load();
     drive().then([&] { EXPECT_EQ(text(40, 24, 19), std::string(19, '\xC4')); });
@@ -324,6 +338,62 @@ TEST_F(OnAirLog, WithoutASchedulesTheEmptyMemoStaysEmpty) {
 }
 
 // ---------------------------------------------------------------- the option at start
+
+// The file is looked at by its head at start and built whole later: rows on
+// both sides of the head's end, a head without a row, a file that changes.
+TEST(ScheduleLoad, TheHeadTellsWhetherThereIsARowTheWholeFileIsBuilt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rxpanel_load_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto repeat = [](const std::string& line, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += line;
+        return s;
+    };
+    constexpr const char* kHabana = "6000;0000-0100;;CUB;R Habana Cuba;S;NAm;hab;1;;\r\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        bool loads;
+        std::size_t rows;
+        int bad_rows;
+    };
+    const Case cases[] = {
+        {"rows across the head's end", repeat(kHabana, 2000), true, 2000, 0},
+        {"a row only after the head", repeat("rubbish\r\n", 8000) + kHabana, true, 1, 8000},
+        {"no row in a long file", repeat("rubbish\r\n", 8000), false, 0, 0},
+        {"a first row longer than the head", "6000;0000-0100;;CUB;" + std::string(70000, 'N') + "\r\n", true, 1, 0},
+        {"one row without its line end", "6000;0000-0100;;CUB;R Habana Cuba", true, 1, 0},
+        {"a row cut short at the end", "6000;0000-0100;;CUB", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / "sked.csv").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        Panel panel;
+        std::string why;
+        ASSERT_EQ(load_schedule(panel, path, &why), c.loads) << why;
+        if (!c.loads) {
+            EXPECT_NE(why.find("holds no schedule row"), std::string::npos) << why;
+            continue;
+        }
+        EXPECT_TRUE(build_loaded_schedule(panel, &why)) << why;
+        EXPECT_EQ(panel.on_air.schedule.rows.size(), c.rows);
+        EXPECT_EQ(schedule_bad_rows(panel), c.bad_rows);
+    }
+    // Emptied between the look and the build: no schedule, and why.
+    const std::string path = (dir / "changed.csv").string();
+    std::ofstream(path, std::ios::binary) << kScheduleText;
+    Panel panel;
+    std::string why;
+    ASSERT_TRUE(load_schedule(panel, path, &why)) << why;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "kHz:75;\r\n";
+    EXPECT_FALSE(build_loaded_schedule(panel, &why));
+    EXPECT_NE(why.find("changed.csv holds no schedule row"), std::string::npos) << why;
+    EXPECT_TRUE(panel.on_air.schedule.rows.empty());
+    EXPECT_EQ(on_air_station(panel), "");
+    fs::remove_all(dir);
+}
 
 struct StdinFromDevNull {
     int saved = dup(STDIN_FILENO);
