@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame_message.h"
 #include "network_port.h"
 #include "on_air.h"
 #include "panel_layout.h"
@@ -47,7 +48,6 @@ constexpr std::int64_t kSilentMs = 2000;
 // (up to kAsks requests in all, within kSilentMs of the first).
 constexpr std::int64_t kAskAgainMs = 300;
 constexpr int kAsks = 3;
-constexpr double kMessageLeastSeconds = 1.0;
 
 constexpr std::string_view kBandText = " BAND SCAN - ESC STOPS ";
 constexpr std::string_view kMemoryText = " MEMORY SCAN - ESC STOPS ";
@@ -98,12 +98,7 @@ class WakeAt {
 // A message centred on the bottom line until a key, which only
 // acknowledges it; it stands a moment first, so that a key typed ahead
 // does not take it away unseen.
-void report(const char* text) {
-    const RowNotice n((screen.cols - static_cast<int>(std::strlen(text))) / 2, text, lwhite, red);
-    if (winlib::pause == nullptr) winlib::pause = bios_delay;
-    winlib::pause(kMessageLeastSeconds);
-    kbd::read_key();
-}
+void report(const char* text) { show_frame_message(text); }
 
 enum class Waited { kRecord, kKey, kTime };
 using Wanted = std::function<bool(const r8::TakenRecord&)>;

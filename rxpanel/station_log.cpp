@@ -5,6 +5,7 @@
 //
 // Coordinates: screen positions; columns of a log line count from 0.
 #include "station_log.h"
+#include "frame_message.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,28 +73,9 @@ int memo_deletion(FIELD* f, int* key) {
 // Messages shown on the status line when an entry could not be logged.
 constexpr const char* kOpenFailedText = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";
 constexpr const char* kWriteFailedText = " WRITING QSL.LOG FAILED - ENTRY NOT LOGGED - PRESS ANY KEY ";
-constexpr double kMessageLeastSeconds = 1.0;
 constexpr const char* kNoStatusText = " NO STATUS FROM THE RECEIVER - ENTRY NOT LOGGED - PRESS ANY KEY ";
 
-// Shows the message centred on the bottom frame line until a key is
-// pressed (that key only acknowledges it), then puts the cells back.  It
-// stands a moment first, so that a key typed ahead, which takes it away at
-// once, does not take it away unseen.
-void report_log_failure(const char* text) {
-    const int len = static_cast<int>(std::strlen(text));
-    const int col = (screen.cols - len) / 2;
-    std::vector<cell_t> saved(static_cast<std::size_t>(len));
-    for (int i = 0; i < len; ++i)
-        saved[static_cast<std::size_t>(i)] = load_cell_(video.w_addr + ((kStatusRow * screen.cols) + col + i) * 2);
-
-    prints(col, kStatusRow, lwhite, red, text);
-    if (winlib::pause == nullptr) winlib::pause = bios_delay;
-    winlib::pause(kMessageLeastSeconds);
-    kbd::read_key();
-
-    // Put back what the message covered, on the current output path.
-    write_cells(col, kStatusRow, saved.data(), len);
-}
+void report_log_failure(const char* text) { show_frame_message(text); }
 
 }  // namespace
 
@@ -191,7 +173,9 @@ LogResult append_qsl_line(const char* path, std::string_view line) {
     } while (n < 0 && errno == EINTR);
     bool ok = n == static_cast<ssize_t>(text.size());
     // A short write (disk full, file size limit) must not leave half a line.
-    if (!ok && n > 0) (void)::ftruncate(fd, before.st_size);
+    if (!ok && n > 0 && ::ftruncate(fd, before.st_size) != 0) {
+        // Nothing more can be done: the entry is reported as not written.
+    }
     if (::close(fd) != 0) ok = false;
     return ok ? LogResult::kWritten : LogResult::kWriteFailed;
 }

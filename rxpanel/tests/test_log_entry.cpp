@@ -19,6 +19,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pump/pump.h"
+#include "rxpanel/network_port.h"
 
 using namespace winlib;
 using namespace rxpanel;
@@ -401,6 +402,54 @@ TEST_F(LogFailure, DirectoryInThePlaceOfTheLog) {
 // A device, or a FIFO, in the log's place is no log: refused at the open,
 // left untouched, and the program goes on (a FIFO without a reader would
 // hold a blocking open for ever).
+// A message stands alone on the frame line: older text beside it (here
+// where a scan's hit text reaches) gives way to the frame while it shows,
+// and comes back after.  With the control port open the NET mark stays
+// and the message is centred right of it.
+TEST_F(LogFailure, AMessageLeavesNoOldTextBesideItAndKeepsTheNetMark) {
+    fs::create_directory("QSL.LOG");
+    const std::string message = " QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ";  // 61
+    const int n = static_cast<int>(message.size());
+    struct Case {
+        bool listening;
+        int col;
+    };
+    for (const Case c : {Case{false, (80 - n) / 2}, Case{true, 16}}) {
+        SCOPED_TRACE(c.listening ? "with the NET mark" : "without");
+        if (c.listening) {
+            std::string why;
+            ASSERT_TRUE(open_network_port(panel(), {"127.0.0.1", 0}, &why)) << why;
+        }
+        channel12_cw_receiver();
+        std::string before;
+        drive().then([&] {
+            winlib::prints(70, 24, winlib::black, winlib::white, "STOPS ");
+            before = text(0, 24, 80);
+        });
+        memo("lost");
+        drive().then([&] {
+            EXPECT_EQ(text(c.col, 24, n), message);
+            EXPECT_EQ(text(c.col + n, 24, 78 - c.col - n), std::string(static_cast<std::size_t>(78 - c.col - n), '\xC4'))
+                << "old text beside the message";
+            if (c.listening) {
+                EXPECT_EQ(text(8, 24, 7), " NET 0 ");
+            }
+            EXPECT_EQ(text(3, 24, 4), "COM1");
+        });
+        drive().key(kbd::kSpace);
+        drive().then([&] { EXPECT_EQ(text(0, 24, 80), before); });
+        finish();
+        EXPECT_EQ(run(), 0);
+        close_network_port(panel());
+        if (!c.listening) {
+            // A second run of the panel in the same test starts afresh.
+            free_window_memory(&panel().w1);
+            free_window_memory(&panel().w2);
+            driver_.reset();
+        }
+    }
+}
+
 TEST_F(LogFailure, DeviceInThePlaceOfTheLog) {
     fs::create_symlink("/dev/full", "QSL.LOG");
     expect_message_then_goes_on(" QSL.LOG CANNOT BE OPENED - ENTRY NOT LOGGED - PRESS ANY KEY ");

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -217,9 +216,7 @@ TEST_F(NetPanelTest, ThePanelFollowsAClientsSetInEveryDialog) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const int khz = 9580 + 10 * static_cast<int>(i);
-        char shown[16];
-        std::snprintf(shown, sizeof shown, " %d.%03d.00 ", khz / 1000, khz % 1000);
-        const std::string want = shown;
+        const std::string want = " " + std::to_string(khz / 1000) + "." + std::to_string(khz % 1000) + ".00 ";
         for (std::uint16_t k : c.open) drive().key(k);
         drive().then([&client, khz] { client->send("F " + std::to_string(khz * 1000) + "\n"); });
         drive().then([&, want] {
