@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "link/log_line.h"
+#include "link/status_record.h"
 
 namespace chanload {
 
@@ -86,11 +87,10 @@ RowCheck check_marked_rows(const LogTables& t);
 // point, five digits.
 bool is_log_frequency(const char* eight);
 
-// What the receiver tunes, in units of 10 Hz (00.10000-29.99999 MHz).  It
-// refuses another frequency, and a store after it would keep the previous
-// row's frequency with this row's settings.
-inline constexpr std::uint32_t kLowestFrequency10Hz = 10000;
-inline constexpr std::uint32_t kHighestFrequency10Hz = 2999999;
+// What the receiver tunes.  It refuses another frequency, and a store
+// after it would keep the previous row's frequency with this row's settings.
+inline constexpr std::uint32_t kLowestFrequency10Hz = r8::kLowestFreq10Hz;
+inline constexpr std::uint32_t kHighestFrequency10Hz = r8::kHighestFreq10Hz;
 
 // A frequency in the log's form, in units of 10 Hz.
 std::uint32_t log_frequency_10hz(const char* eight);

@@ -64,6 +64,11 @@ bool has_record_form(std::string_view line);
 // AGC, blanker, bandwidth, notch and synchro indications are dropped.
 StatusRecord decode_status(std::string_view text);
 
+// What the receiver tunes, in units of 10 Hz: 0.10000-29.99999 MHz.  It
+// refuses any other frequency.
+inline constexpr std::uint32_t kLowestFreq10Hz = 10000;
+inline constexpr std::uint32_t kHighestFreq10Hz = 2999999;
+
 // The panel's frequency text: characters 11-16, a point, characters 17-19.
 std::array<char, 10> panel_frequency(const StatusRecord& r);
 // The frequency a record shows (positions 11-18: a digit or a blank, a

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "link/settings.h"
+#include "link/status_record.h"
 
 namespace r8sim {
 
@@ -77,8 +78,8 @@ std::string frequency_text(std::uint32_t freq_10hz);
 class Receiver {
  public:
     static constexpr int kChannels = 100;
-    static constexpr std::uint32_t kMinFreq10Hz = 10000;     //  0.10000 MHz
-    static constexpr std::uint32_t kMaxFreq10Hz = 2999999;   // 29.99999 MHz
+    static constexpr std::uint32_t kMinFreq10Hz = r8::kLowestFreq10Hz;
+    static constexpr std::uint32_t kMaxFreq10Hz = r8::kHighestFreq10Hz;
 
     explicit Receiver(Options o = {});
 
