@@ -107,6 +107,17 @@ bool ask_timing(Panel& panel, ScanPlan& plan) {
 
 }  // namespace
 
+KeptCursor::KeptCursor() : shape_(get_cursor_size()) { get_cursor_position(&col_, &row_); }
+
+KeptCursor::~KeptCursor() {
+    // Hidden is given back as curs(0) hides, so that a later curs(1)
+    // shows the shape it saved rather than this hidden one.
+    constexpr int kHiddenBit = 0x20;  // in the start line
+    if ((shape_ >> 8) & kHiddenBit) set_absolute_cursor_size(0, 0, 0);
+    else set_absolute_cursor_size(shape_ >> 8, shape_ & 0xFF, 0);
+    cursor(col_, row_);
+}
+
 // 37 x 3, as the memo box: the prompt and its default, then the field.
 EntryBox scan_entry_box() {
     return EntryBox{

@@ -32,6 +32,22 @@ Answer read_answer(std::string_view typed, int decimals);
 // int_digits digits before the point.
 std::string answer_text(std::int64_t value, int decimals, bool keep_decimals, int int_digits);
 
+// The text cursor's place and shape when made, given back when it goes:
+// the box hides the cursor and leaves it where its editing ended, and a
+// scan asked for must leave the panel's cursor as it found it, whether
+// Esc left a prompt or the scan ran.
+class KeptCursor {
+  public:
+    KeptCursor();
+    ~KeptCursor();
+    KeptCursor(const KeptCursor&) = delete;
+    KeptCursor& operator=(const KeptCursor&) = delete;
+
+  private:
+    int col_ = 0, row_ = 0;
+    int shape_;  // start line << 8 | end line, as the BIOS reports it
+};
+
 // Asks the band scan's values (lower edge, upper edge, step, dwell, hold)
 // into plan; tuned_10hz is the default lower edge (none when the panel has
 // no record yet).  False when Esc left a prompt (or the box cannot be made):

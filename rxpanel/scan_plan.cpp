@@ -30,11 +30,15 @@ r8::Command scan_command(const ScanPlan& p, std::uint32_t target) {
     return r8::cmd::frequency(dd_ddddd);
 }
 
+std::optional<std::uint32_t> record_step(const ScanPlan& p, const r8::StatusRecord& r) {
+    if (p.kind == ScanKind::kBand) return r8::record_freq_10hz(r);
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (r.marker != '*' || !is_digit(r.channel[0]) || !is_digit(r.channel[1])) return std::nullopt;
+    return static_cast<std::uint32_t>((r.channel[0] - '0') * 10 + (r.channel[1] - '0'));
+}
+
 bool shows_step(const ScanPlan& p, std::uint32_t target, const r8::StatusRecord& r) {
-    if (p.kind == ScanKind::kMemory)
-        return r.marker == '*' && r.channel[0] == digit(target / 10) && r.channel[1] == digit(target);
-    const auto f = r8::record_freq_10hz(r);
-    return f && *f == target;
+    return record_step(p, r) == target;
 }
 
 bool signal_heard(const r8::StatusRecord& r) { return r.frequency[9] == '#'; }

@@ -38,8 +38,10 @@ std::uint32_t scan_target(const ScanPlan& p, std::uint32_t i);
 // frequency entry sends it ("F" dd.ddddd, a blank, CR), or the channel
 // recall "C" d d CR.
 r8::Command scan_command(const ScanPlan& p, std::uint32_t target);
-// Whether a record shows the receiver on that step: the frequency, or the
-// channel recalled in memory mode.
+// Where a record shows the receiver, in the scan's terms: its frequency,
+// or the channel recalled in memory mode; nullopt when neither.
+std::optional<std::uint32_t> record_step(const ScanPlan& p, const r8::StatusRecord& r);
+// Whether a record shows the receiver on that step.
 bool shows_step(const ScanPlan& p, std::uint32_t target, const r8::StatusRecord& r);
 // A signal is heard: "#" at record position 19.
 bool signal_heard(const r8::StatusRecord& r);

@@ -44,16 +44,19 @@ namespace {
 // it is not going to.
 constexpr std::int64_t kSilentMs = 2000;
 // No record that shows the step this long after the request: line noise
-// spoiled the step's command or its answer, and the step is asked again
-// (up to kAsks requests in all, within kSilentMs of the first).
-constexpr std::int64_t kAskAgainMs = 300;
-constexpr int kAsks = 3;
+// spoiled the step's command or its answer, and the step is asked again,
+// as often as kSilentMs from the first request allows.  An answer takes
+// some 30 ms, a few answers to the control port's requests may come first;
+// sooner asks get more tries through the 2 s on a noisy line, where a
+// spoiled answer's remains often spoil the next one too.
+constexpr std::int64_t kAskAgainMs = 150;
 
 constexpr std::string_view kBandText = " BAND SCAN - ESC STOPS ";
 constexpr std::string_view kMemoryText = " MEMORY SCAN - ESC STOPS ";
 // Right of the port name and the NET mark (columns 3-14), inside the frame.
 constexpr int kHitCol = 15;
 constexpr const char* kSilentText = " NO STATUS FROM THE RECEIVER - SCAN ENDED - PRESS ANY KEY ";
+constexpr const char* kRetunedText = " RECEIVER RETUNED BY A CLIENT - SCAN ENDED - PRESS ANY KEY ";
 constexpr const char* kOpenFailedText = " SCAN.LOG CANNOT BE OPENED - HIT NOT LOGGED - PRESS ANY KEY ";
 constexpr const char* kWriteFailedText = " WRITING SCAN.LOG FAILED - HIT NOT LOGGED - PRESS ANY KEY ";
 
@@ -133,6 +136,26 @@ std::uint64_t last_seq() {
     return r ? r->seq : 0;
 }
 
+// Sends a step's command and waits until it has left the line (the kit's
+// queue, then the line's own time for the last byte), then the dwell: the
+// receiver has held the whole command for the dwell when the request goes.
+Waited tune(Panel& panel, const ScanPlan& plan, std::uint32_t target) {
+    r8::send(scan_command(plan, target));
+    // A line that takes nothing for so long gets no answer either.
+    if (wait_drawing(panel, after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
+        return Waited::kKey;
+    return wait_drawing(panel, ComTxDoneMs() + plan.dwell_ms);
+}
+
+// A record shows the receiver neither on the step nor where `before` had
+// it: the scan did not put it there, so a client of the control port did
+// (noise spoils records, it does not make them up).
+bool tuned_elsewhere(const ScanPlan& plan, std::uint32_t target, const r8::StatusRecord& before,
+                     const r8::StatusRecord& now) {
+    const auto at = record_step(plan, now);
+    return at != target && at != record_step(plan, before);
+}
+
 // A key while sweeping: Esc is taken and ends the scan; any other key
 // ends it too and stays for the key loop.
 ScanEnd key_ends_sweep() {
@@ -179,7 +202,15 @@ std::optional<ScanEnd> at_hit(Panel& panel, const ScanPlan& plan, const r8::Take
     const std::string station = on_air_station(panel);
     const RowNotice notice(kHitCol, hit_text(hit.status), black, white);
     const std::int64_t until = plan.hold_ms > 0 ? after(plan.hold_ms) : -1;
-    if (wait_drawing(panel, until) == Waited::kTime) return std::nullopt;
+    const std::uint32_t on = record_step(plan, hit.status).value_or(0);  // a hit shows its step
+    r8::TakenRecord moved;
+    const auto moved_off = [&](const r8::TakenRecord& rec) { return tuned_elsewhere(plan, on, hit.status, rec.status); };
+    const Waited w = wait_drawing(panel, until, moved_off, &moved);
+    if (w == Waited::kRecord) {
+        report(kRetunedText);
+        return ScanEnd::kRetuned;
+    }
+    if (w == Waited::kTime) return std::nullopt;
     const HitKey* k = find_hit_key(kbd::peek_key());
     if (k == nullptr) return ScanEnd::kKey;
     kbd::read_key();
@@ -196,56 +227,70 @@ std::optional<ScanEnd> at_hit(Panel& panel, const ScanPlan& plan, const r8::Take
 ScanEnd run_scan(Panel& panel, const ScanPlan& plan) {
     const RowNotice sweeping(kPromptCol, plan.kind == ScanKind::kBand ? kBandText : kMemoryText, yellow, blue);
     const std::uint32_t steps = scan_steps(plan);
+    // Where the receiver was before the step's command (unknown before the
+    // first record).
+    std::optional<r8::StatusRecord> was_on;
+    if (panel.last.seq > 0) was_on = panel.last.status;
     for (std::uint32_t i = 0; i < steps; ++i) {
         const std::uint32_t target = scan_target(plan, i);
-        r8::send(scan_command(plan, target));
-        // The dwell counts from when the receiver has the whole command (a
-        // line that takes nothing for so long gets no answer either).
-        if (wait_drawing(panel, after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
-            return key_ends_sweep();
-        if (wait_drawing(panel, after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
+        if (tune(panel, plan, target) == Waited::kKey) return key_ends_sweep();
 
         // The answer is a record taken after the request that shows this
-        // step: records the control port asked for may come between.
+        // step, or the receiver somewhere else: records the control port
+        // asked for may come between.
         const std::uint64_t asked = last_seq();
         const std::int64_t give_up = after(kSilentMs);
         r8::TakenRecord answer;
-        const auto shows_this_step = [&](const r8::TakenRecord& rec) {
-            return rec.seq > asked && shows_step(plan, target, rec.status);
+        const auto answers_step = [&](const r8::TakenRecord& rec) {
+            return rec.seq > asked && (shows_step(plan, target, rec.status) ||
+                                       (was_on && tuned_elsewhere(plan, target, *was_on, rec.status)));
         };
-        for (int ask = 1;; ++ask) {
+        for (;;) {
             r8::send(r8::cmd::kStatusRequest);
-            const std::int64_t until = ask < kAsks ? std::min(give_up, after(kAskAgainMs)) : give_up;
-            const Waited w = wait_drawing(panel, until, shows_this_step, &answer);
+            const Waited w = wait_drawing(panel, std::min(give_up, after(kAskAgainMs)), answers_step, &answer);
             if (w == Waited::kKey) return key_ends_sweep();
             if (w == Waited::kRecord) break;
             if (pump::now_ms() >= give_up) {
                 report(kSilentText);
                 return ScanEnd::kSilent;
             }
-            r8::send(scan_command(plan, target));
-            if (wait_drawing(panel, after(plan.dwell_ms)) == Waited::kKey) return key_ends_sweep();
+            if (tune(panel, plan, target) == Waited::kKey) return key_ends_sweep();
         }
+        if (!shows_step(plan, target, answer.status)) {
+            report(kRetunedText);
+            return ScanEnd::kRetuned;
+        }
+        was_on = answer.status;
         if (!signal_heard(answer.status)) continue;
         if (const auto end = at_hit(panel, plan, answer)) return *end;
     }
     return ScanEnd::kDone;
 }
 
-void band_scan(Panel& panel) {
-    std::optional<std::uint32_t> tuned;
-    if (panel.last.seq > 0) tuned = r8::record_freq_10hz(panel.last.status);
-    ScanPlan plan;
-    if (!ask_band_scan(panel, tuned, plan)) return;
-    (void)run_scan(panel, plan);
+namespace {
+
+// Asks the plan and scans it, then follows the receiver until a key; the
+// cursor is as before once the box or the scan is done, before that wait.
+void ask_and_scan(Panel& panel, const std::function<bool(ScanPlan&)>& ask) {
+    {
+        const KeptCursor kept;
+        ScanPlan plan;
+        if (!ask(plan)) return;
+        (void)run_scan(panel, plan);
+    }
     poll_rad(panel);
 }
 
+}  // namespace
+
+void band_scan(Panel& panel) {
+    std::optional<std::uint32_t> tuned;
+    if (panel.last.seq > 0) tuned = r8::record_freq_10hz(panel.last.status);
+    ask_and_scan(panel, [&](ScanPlan& plan) { return ask_band_scan(panel, tuned, plan); });
+}
+
 void memory_scan(Panel& panel) {
-    ScanPlan plan;
-    if (!ask_memory_scan(panel, plan)) return;
-    (void)run_scan(panel, plan);
-    poll_rad(panel);
+    ask_and_scan(panel, [&](ScanPlan& plan) { return ask_memory_scan(panel, plan); });
 }
 
 }  // namespace rxpanel

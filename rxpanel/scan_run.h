@@ -18,6 +18,7 @@ enum class ScanEnd {
     kStopped,  // Esc, while sweeping or at a hit
     kKey,      // another key, left waiting for the key loop
     kSilent,   // the receiver stopped answering
+    kRetuned,  // a client of the control port tuned the receiver elsewhere
 };
 // Scans as the plan says; the receiver stays where the scan ended.
 ScanEnd run_scan(Panel& panel, const ScanPlan& plan);

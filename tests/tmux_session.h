@@ -93,6 +93,10 @@ class Session {
         return p.substr(at, p.find('\n', at) - at);
     }
     bool shows(const std::string& text) const { return pane().find(text) != std::string::npos; }
+    // A value of the pane in tmux's format language ("#{cursor_x},#{cursor_y}").
+    std::string display(const std::string& format) const {
+        return run(tmux() + " display-message -p -t t " + quoted(format) + " 2>/dev/null");
+    }
     // Waits up to 10 s for the pane to show the text.
     bool await(const std::string& text) const {
         return wait_for([&] { return shows(text); });

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,8 +209,10 @@ TEST_F(Scan, TheDwellComesBetweenTheFrequencyAndTheRequest) {
     pump::unwatch(w);
     ASSERT_GE(tuned_at, 0);
     ASSERT_GE(asked_at, 0);
-    EXPECT_GE(asked_at - tuned_at, 40);
-    EXPECT_LT(asked_at - tuned_at, 60);
+    // The pty takes the command at once; the line needs 11.5 ms for its 11
+    // characters, and the dwell counts from there.
+    EXPECT_GE(asked_at - tuned_at, 11 + 40);
+    EXPECT_LT(asked_at - tuned_at, 70);
 }
 
 // ---------------------------------------------------------------- the box
@@ -683,9 +686,14 @@ TEST_F(Scan, ASilentReceiverEndsTheScanAfterTwoSeconds) {
           [&] {
               drive().key(kbd::kSpace);
               drive().then([&] {
-                  // Asked again twice within the two seconds, then given up.
-                  EXPECT_EQ(take_received(), "F05.90000 \rRA\rF05.90000 \rRA\rF05.90000 \rRA\r")
-                      << "the scan ended at the silence";
+                  // Asked again every 150 ms and the command's 12 ms on the
+                  // line, until the two seconds: 13 requests, then given up.
+                  const std::string step = "F05.90000 \rRA\r";
+                  const std::string sent = take_received();
+                  std::string repeated;
+                  while (repeated.size() < sent.size()) repeated += step;
+                  EXPECT_EQ(sent, repeated) << "the first step only: the scan ended at the silence";
+                  EXPECT_EQ(sent.size() / step.size(), 13u) << sent;
                   EXPECT_EQ(bottom_row(), row_before_);
               });
               drive().quit();
@@ -723,6 +731,173 @@ TEST_F(Scan, TheControlPortIsServedDuringTheScan) {
           });
     EXPECT_EQ(run(), 0);
 }
+
+// ---------------------------------------------------------------- line noise
+
+// The simulator's demonstration stations in the 49 m band, 5 kHz wide.
+constexpr std::array<std::uint32_t, 5> kBand49m{590500, 595000, 600000, 607000, 615500};
+
+// One answer in five spoiled: a spoiled step is asked again until the two
+// seconds, so every station is found, and nothing else.
+class ScanUnderNoise : public Scan, public ::testing::WithParamInterface<unsigned> {
+  protected:
+    bool sweep_over() { return text(kPromptCol, 24, 23) == std::string(23, static_cast<char>(kRule)); }
+    bool silent_shown() { return bottom_row().find("NO STATUS") != std::string::npos; }
+    // Space at every hit until the scan is over.
+    void skip_hits(std::vector<std::uint32_t>& seen) {
+        await([&] { return shows_hit(mhz_text(tuned()).c_str()) || sweep_over() || silent_shown(); },
+              [&] {
+                  if (silent_shown()) {
+                      ADD_FAILURE() << "ended at " << mhz_text(tuned()) << ": " << bottom_row();
+                      drive().key(kbd::kSpace);
+                  } else if (!sweep_over()) {
+                      seen.push_back(tuned());
+                      drive().key(kbd::kSpace);
+                      skip_hits(seen);
+                      return;
+                  }
+                  drive().quit();
+              });
+    }
+};
+
+TEST_P(ScanUnderNoise, FindsEveryStationAndNothingElse) {
+    r8sim::Options o;
+    o.noise = 0.2;
+    o.seed = GetParam();
+    for (std::uint32_t f : kBand49m) sim(o).receiver().add_signal(f);
+    std::vector<std::uint32_t> seen;
+    drive().key(kF2);
+    answers({"5.9", "6.2", "", "", ""});
+    skip_hits(seen);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(seen, std::vector<std::uint32_t>(kBand49m.begin(), kBand49m.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ScanUnderNoise, ::testing::Range(1u, 7u));
+
+// ---------------------------------------------------------------- a client retunes
+
+// A client of the control port tunes the receiver while the scan sweeps or
+// holds a hit: the scan ends and says why, and the receiver stays where the
+// client put it.  (The panel has a record first: before any, a record
+// showing another place may as well be the receiver not tuned yet.)
+struct ClientRetune {
+    const char* name;
+    bool at_hit;
+};
+
+class AClientRetunes : public Scan, public ::testing::WithParamInterface<ClientRetune> {};
+
+TEST_P(AClientRetunes, TheScanEndsSayingSo) {
+    const std::string message = " RECEIVER RETUNED BY A CLIENT - SCAN ENDED - PRESS ANY KEY ";
+    std::string why;
+    ASSERT_TRUE(open_network_port(panel(), {"127.0.0.1", 0}, &why)) << why;
+    const int port = net::listener_port();
+    std::unique_ptr<PortClient> client;
+    sim().receiver().add_signal(590500);
+    drive().key(kbd::plain('F'));
+    drive().keys("0580000");
+    drive().key(kbd::kEnter);
+    drive().then([&] {
+        client = std::make_unique<PortClient>(port);
+        ASSERT_GE(client->fd, 0);
+    });
+    keep_row();
+    drive().key(kF2);
+    // The hit at the second step, or a dwell long enough for the driver to
+    // act while sweeping.
+    answers({GetParam().at_hit ? "5.9" : "5.91", "6.2", "", GetParam().at_hit ? "0" : "300", ""});
+    drive().then([&] {
+        EXPECT_EQ(shows_hit("5.90500"), GetParam().at_hit);
+        take_received();
+        client->send("F 14230000\n");
+    });
+    await([&] { return bottom_row().find(message) != std::string::npos; },
+          [&] {
+              EXPECT_EQ(client->read_now(), "RPRT 0\n");
+              EXPECT_EQ(tuned(), 1423000u) << "the receiver stays where the client put it";
+              drive().key(kbd::kSpace);
+              drive().then([&] {
+                  EXPECT_EQ(bottom_row(), row_before_);
+                  const std::string sent = take_received();
+                  EXPECT_NE(sent.find("F14.23000"), std::string::npos) << sent;
+                  EXPECT_EQ(sent.substr(sent.find("F14.23000")).find("F0"), std::string::npos)
+                      << "no step after the client's: " << sent;
+                  client.reset();
+              });
+              drive().quit();
+          });
+    EXPECT_EQ(run(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Whenever, AClientRetunes,
+                         ::testing::Values(ClientRetune{"WhileSweeping", false}, ClientRetune{"AtAHit", true}),
+                         [](const ::testing::TestParamInfo<ClientRetune>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- the cursor
+
+// However F2 or F3 ends, the text cursor is where and as it was before:
+// hidden, as at start, or shown, as a menu's Esc leaves it.
+struct CursorCase {
+    const char* name;
+    bool shown_first;                // a menu opened and left with Esc first
+    std::uint16_t scan_key;
+    std::vector<const char*> typed;  // answers taken
+    bool runs;                       // the answers are complete: the scan runs to its end
+};
+
+class CursorAfterTheBox : public Scan, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(CursorAfterTheBox, IsWhereAndAsItWas) {
+    const CursorCase& c = GetParam();
+    if (c.shown_first) {
+        drive().key(kbd::plain('r'));
+        drive().key(kbd::kEsc);
+    }
+    std::pair<int, int> at;
+    bool visible = false;
+    int shape = 0;
+    drive().then([&] {
+        at = cursor_at();
+        visible = cursor_visible();
+        shape = get_cursor_size();
+        EXPECT_EQ(visible, c.shown_first);
+    });
+    drive().key(c.scan_key);
+    for (const char* a : c.typed) {
+        drive().keys(a);
+        drive().key(kbd::kEnter);
+    }
+    if (!c.runs) drive().key(kbd::kEsc);
+    drive().then([&] {
+        EXPECT_EQ(cursor_at(), at);
+        EXPECT_EQ(cursor_visible(), visible);
+        EXPECT_EQ(get_cursor_size(), shape);
+    });
+    if (c.shown_first) {
+        // Hidden by the next menu and shown again after it, in the same shape.
+        drive().key(kbd::plain('r'));
+        drive().then([&] { EXPECT_FALSE(cursor_visible()); });
+        drive().key(kbd::kEsc);
+        drive().then([&] {
+            EXPECT_TRUE(cursor_visible());
+            EXPECT_EQ(get_cursor_size(), shape);
+        });
+    }
+    drive().quit();
+    EXPECT_EQ(run(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayOut, CursorAfterTheBox,
+    ::testing::Values(CursorCase{"HiddenEscAtTheFirstPrompt", false, kF2, {}, false},
+                      CursorCase{"ShownEscAtTheFirstPrompt", true, kF2, {}, false},
+                      CursorCase{"ShownEscAtTheDwell", true, kF2, {"5.9", "6.2", ""}, false},
+                      CursorCase{"ShownEscInTheMemoryScan", true, kF3, {"10"}, false},
+                      CursorCase{"ShownAfterAWholeScan", true, kF2, {"9.58", "9.58", "", "0", ""}, true},
+                      CursorCase{"HiddenAfterAWholeMemoryScan", false, kF3, {"10", "10", "0", ""}, true}),
+    [](const ::testing::TestParamInfo<CursorCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace paneltest

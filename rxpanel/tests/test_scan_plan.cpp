@@ -2,6 +2,7 @@
 // and records of a step, and the scan log's line.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,23 +131,27 @@ TEST(ScanSteps, TheRecordOfAStep) {
         std::uint32_t target;
         const char* record;
         bool shows, signal;
+        std::optional<std::uint32_t> where;  // the step the record shows the receiver on
     };
+    const std::optional<std::uint32_t> none;
     const Case cases[] = {
-        {"tuned", band(0, 0, 1), 958000, " 00 28998   9.58000 mHz", true, false},
-        {"tuned, a signal", band(0, 0, 1), 958000, " 00 28998   9.58000#mHz", true, true},
-        {"not yet tuned", band(0, 0, 1), 958000, " 00 28998  15.00000#mHz", false, true},
-        {"10 Hz off", band(0, 0, 1), 958000, " 00 28998   9.58001 mHz", false, false},
-        {"above 10 MHz", band(0, 0, 1), 1500000, " 00 28998  15.00000 mHz", true, false},
-        {"a channel", channels(0, 0), 42, "*42 28998   9.58000#mHz", true, true},
-        {"another channel", channels(0, 0), 42, "*41 28998   9.58000 mHz", false, false},
-        {"not in memory mode", channels(0, 0), 42, " 42 28998   9.58000 mHz", false, false},
-        {"a star is no signal", band(0, 0, 1), 958000, " 00 28998   9.58000*mHz", true, false},
+        {"tuned", band(0, 0, 1), 958000, " 00 28998   9.58000 mHz", true, false, 958000},
+        {"tuned, a signal", band(0, 0, 1), 958000, " 00 28998   9.58000#mHz", true, true, 958000},
+        {"not yet tuned", band(0, 0, 1), 958000, " 00 28998  15.00000#mHz", false, true, 1500000},
+        {"10 Hz off", band(0, 0, 1), 958000, " 00 28998   9.58001 mHz", false, false, 958001},
+        {"above 10 MHz", band(0, 0, 1), 1500000, " 00 28998  15.00000 mHz", true, false, 1500000},
+        {"a channel", channels(0, 0), 42, "*42 28998   9.58000#mHz", true, true, 42},
+        {"another channel", channels(0, 0), 42, "*41 28998   9.58000 mHz", false, false, 41},
+        {"not in memory mode", channels(0, 0), 42, " 42 28998   9.58000 mHz", false, false, none},
+        {"channel digits unreadable", channels(0, 0), 42, "*4? 28998   9.58000 mHz", false, false, none},
+        {"a star is no signal", band(0, 0, 1), 958000, " 00 28998   9.58000*mHz", true, false, 958000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const r8::StatusRecord r = r8::decode_status(c.record);
         EXPECT_EQ(shows_step(c.plan, c.target, r), c.shows);
         EXPECT_EQ(signal_heard(r), c.signal);
+        EXPECT_EQ(record_step(c.plan, r), c.where);
     }
 }
 

@@ -63,6 +63,40 @@ TEST(ScanInATerminal, F2FindsTheStationsAndChanloadLoadsTheHits) {
     EXPECT_NE(channels.find("\n41 15.00000"), std::string::npos) << "one hit, one channel: " << channels;
 }
 
+// Esc in the scan box: the terminal's cursor is back where and as the
+// panel had it before F2 (shown, after a menu's Esc), not hidden where the
+// box left it.
+TEST(ScanInATerminal, EscInTheBoxGivesTheCursorBack) {
+    if (!tmux_test::available()) GTEST_SKIP() << "tmux is not installed";
+    tmux_test::ScratchDir scratch("rxpanel_scan_cursor_tmux");
+    tmux_test::Session t(scratch.path());
+    const std::string script = std::string("env LC_ALL=C.UTF-8 TERM=screen ") + R8SIM_PROGRAM + " -- " +
+                               RXPANEL_PROGRAM + "; sleep 60";
+    ASSERT_TRUE(t.start(script));
+    ASSERT_TRUE(t.await("--------KORVANE--------")) << t.pane();
+    const auto cursor = [&] { return t.display("#{cursor_x},#{cursor_y},#{cursor_flag}"); };
+
+    t.keys("r");  // a menu, left with Esc, shows the cursor
+    ASSERT_TRUE(t.await(" Press ESC to exit ")) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(wait_for([&] { return cursor().ends_with(",1\n"); })) << cursor();
+    const std::string before = cursor();
+
+    for (const char* answers : {"", "5.9 Enter 6.2 Enter Enter"}) {
+        SCOPED_TRACE(answers);
+        t.keys("F2");
+        ASSERT_TRUE(t.await("Lower edge MHz")) << t.pane();
+        if (*answers) {
+            t.keys(answers);
+            ASSERT_TRUE(t.await("Dwell ms")) << t.pane();
+        }
+        t.keys("Escape");
+        ASSERT_TRUE(wait_for([&] { return !t.shows(" ms (") && !t.shows("MHz ("); })) << t.pane();
+        EXPECT_TRUE(wait_for([&] { return cursor() == before; })) << cursor() << " before: " << before;
+    }
+    t.keys("M-x");
+}
+
 #endif
 
 }  // namespace
