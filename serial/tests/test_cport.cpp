@@ -108,6 +108,13 @@ class Kit : public ::testing::Test {
         pump::use_real_clock();
     }
     int open_com1(unsigned rx = 4096, unsigned tx = 4096) { return ComOpen(kCom1, 12, 0x1A, rx, tx); }
+    // COM1 paced on the virtual clock, the load queued whole.
+    void write_paced(const std::string& load) {
+        pump::use_virtual_clock(0);
+        setenv("KORVANE_COM_PACED", "1", 1);
+        ASSERT_EQ(open_com1(4096, 4096), 0);
+        ASSERT_EQ(ComWrite(load.data(), load.size()), load.size());
+    }
     Pty a, b;
 };
 
@@ -268,11 +275,8 @@ TEST_F(Kit, TxDoneMsTakesTheLineRateOfThePort) {
 // Paced, the kit hands bytes over a burst at a time: the moment follows
 // the last burst handed over, and comes after the whole load's line time.
 TEST_F(Kit, TxDoneMsFollowsThePacedHandOver) {
-    pump::use_virtual_clock(0);
-    setenv("KORVANE_COM_PACED", "1", 1);
-    ASSERT_EQ(open_com1(4096, 4096), 0);
     const std::string load(200, 'p');
-    ASSERT_EQ(ComWrite(load.data(), load.size()), load.size());
+    ASSERT_NO_FATAL_FAILURE(write_paced(load));
     EXPECT_EQ(ComTxDoneMs(), 42) << "the first burst of 40";
     while (ComLenTx() > 0) pump::sleep_ms(1);
     EXPECT_GE(ComTxDoneMs(), 209) << "200 characters at 960 a second";
@@ -283,11 +287,7 @@ TEST_F(Kit, TxDoneMsFollowsThePacedHandOver) {
 // Asked from inside a pump pass (the network server asks while it serves),
 // the kit must not start a pass of its own, nor hand anything over.
 TEST_F(Kit, TxDoneMsRunsNoPumpPass) {
-    pump::use_virtual_clock(0);
-    setenv("KORVANE_COM_PACED", "1", 1);
-    ASSERT_EQ(open_com1(4096, 4096), 0);
-    const std::string load(100, 'n');
-    ASSERT_EQ(ComWrite(load.data(), load.size()), load.size());
+    ASSERT_NO_FATAL_FAILURE(write_paced(std::string(100, 'n')));
     int passes = 0;
     const pump::WatchId count = pump::every_pass([&] { ++passes; });
     pump::sleep_ms(50);  // the paced queue half sent
