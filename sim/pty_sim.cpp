@@ -28,7 +28,8 @@ constexpr const char* kPacedEnv = "KORVANE_COM_PACED";
 // The character slots of one direction of a paced line: one character
 // every 1/960 s, counted from an anchor so that the rate is exact however
 // the microseconds round.  A character that waited for its slot keeps the
-// count going; one that finds the line idle starts a new count at once.
+// count going; one that finds the line idle starts a new count, and is
+// through at the end of its first slot (its stop bit), not at its start.
 struct LineClock {
     std::int64_t anchor_us = 0;
     std::int64_t count = 0;  // slots since the anchor
@@ -37,7 +38,9 @@ struct LineClock {
     // Work for the line at now: after an idle spell it may go at once,
     // else it waits for the slot after the last character.
     void start(std::int64_t now) {
-        if (now > next_us()) restart(now);
+        if (count > 0 && now <= next_us()) return;
+        restart(now);
+        count = 1;
     }
     // A character went at now in its slot.  A pump that woke more than a
     // slot late starts a new count rather than catching up in a burst.

@@ -285,7 +285,8 @@ TEST_F(PacedLine, EveryAnswerByteOneSlotAfterThePrevious) {
     pump::sleep_ms(100);
     ASSERT_EQ(line.text(), " 00 302<8  15.00000 mHz\r\n");
     const auto& b = line.bytes();
-    EXPECT_EQ(b.front().us - sent_us, slots_us(2)) << "the answer starts as its CR is taken, in the third slot";
+    EXPECT_EQ(b.front().us - sent_us, slots_us(4))
+        << "the CR is through at the end of the third slot, the answer's first byte at the end of the fourth";
     for (std::size_t i = 1; i < b.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(b[i].us - b[i - 1].us, slots_us(1) - 1);
@@ -314,7 +315,7 @@ TEST_F(PacedLine, TakesWhatTheProgramSentOneCharacterPerSlot) {
     }
     ASSERT_EQ(sim.received(), commands);
     for (std::size_t i = 0; i < taken_us.size(); ++i)
-        EXPECT_EQ(taken_us[i] - start_us, slots_us(static_cast<std::int64_t>(i))) << i;
+        EXPECT_EQ(taken_us[i] - start_us, slots_us(static_cast<std::int64_t>(i) + 1) - slots_us(1)) << i;
     EXPECT_EQ(sim.receiver().setup().mode, r8sim::Mode::kCw);
 }
 
@@ -350,11 +351,13 @@ TEST_F(PacedLine, CommandDuringAnAnswerIsAnsweredRightAfterIt) {
         ASSERT_EQ(line.bytes().size(), 50u);
         ASSERT_GE(second_us, 0);
         const auto& b = line.bytes();
-        // Its CR is taken two slots after its first byte.
-        const std::int64_t cr_us = second_us + slots_us(2);
+        // Its CR is through three slots after it was sent.  A line still
+        // busy then carries the answer's first byte right after the last
+        // one; an idle line in the slot after the CR.
+        const std::int64_t cr_us = second_us + slots_us(3);
         const std::int64_t start = std::max(b[24].us + slots_us(1) - 1, cr_us);
         EXPECT_GE(b[25].us, start);
-        EXPECT_LE(b[25].us, std::max(b[24].us + slots_us(1), cr_us));
+        EXPECT_LE(b[25].us, std::max(b[24].us + slots_us(1), cr_us + slots_us(1)));
         for (std::size_t i = 1; i < b.size(); ++i)
             if (i != 25) {
                 EXPECT_LE(b[i].us - b[i - 1].us, slots_us(1)) << i;
