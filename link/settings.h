@@ -1,9 +1,10 @@
 // The receiver's settings catalogue: one row for each value of each setting,
-// holding everything the programs know of that value (its enumerator, its
-// command argument, the station log's text, the panel slot that marks it,
-// the menu word that picks it, the loader's word and the rig-control name).
-// The commands, the log, the panel's marks and menus, the loader's rows, the
-// network server and the simulator all look values up here.
+// holding what the receiver and the programs that speak to it know of that
+// value (its enumerator, its command argument, the station log's text, the
+// loader's word and the rig-control name).  The commands, the log, the
+// loader's rows, the network server and the simulator look values up here.
+// Where the panel marks a value and how its menus name it are the panel's
+// own (rxpanel/setting_screen.h), one entry for each row here.
 //
 // Enumerators are in the order of the panel's slots (top or left first), so
 // value - 1 is the slot index; kNone means "no indication".
@@ -63,20 +64,12 @@ inline constexpr std::array<SettingKind, kSettingCount> kSettingKinds{{
     {Setting::kSynchro, 'S', false},
 }};
 
-// A screen position (0-based column and row of the 80x25 panel).
-struct PanelSlot {
-    int col, row;
-};
-
 // One value of one setting.
 struct SettingValue {
     Setting setting;
     std::uint8_t value;            // the enumerator of the setting's type
     char arg;                      // the setting command's argument character
     std::string_view log;          // as the station log writes it ("U", "2.3"); empty: not logged
-    PanelSlot slot;                // where the panel marks it
-    std::string_view menu_word;    // its item in the setting's popup menu; empty: no item
-    int menu_hot;                  // the hot character's position in menu_word
     std::string_view loader_word;  // how the loader's screens name it; empty: never loaded
     std::string_view net_name;     // the rig-control protocol's name for it; empty: none
 };
@@ -94,51 +87,50 @@ constexpr Setting setting_of(Synchro) { return Setting::kSynchro; }
 
 namespace catalogue_row {
 template <typename E>
-constexpr SettingValue row(E e, char arg, std::string_view log, PanelSlot slot, std::string_view menu_word,
-                           int menu_hot, std::string_view loader_word, std::string_view net_name) {
-    return {setting_of(e), static_cast<std::uint8_t>(e), arg, log, slot, menu_word, menu_hot, loader_word, net_name};
+constexpr SettingValue row(E e, char arg, std::string_view log, std::string_view loader_word,
+                           std::string_view net_name) {
+    return {setting_of(e), static_cast<std::uint8_t>(e), arg, log, loader_word, net_name};
 }
 }  // namespace catalogue_row
 
 // Within a setting, the rows stand in the order the loader's screens list
-// the log's letters.  Menu words are string literals: the menus hand their
-// data() on as C strings.
+// the log's letters.
 // clang-format off
 inline constexpr auto kSettingValues = [] {
     using catalogue_row::row;
     return std::array{
-        //  enumerator         arg  log    slot      menu word         hot  loader word  network name
-        row(Power::kOn,        'O', "",    {33, 7},  " On    ",         1,  "",          ""),
-        row(Power::kOff,       'F', "",    {33, 8},  " oFf  ",          2,  "",          ""),
-        row(Mode::kUsb,        '1', "U",   {63, 9},  "    USB",         4,  "USB",       "USB"),
-        row(Mode::kLsb,        '2', "L",   {52, 9},  "    LSB",         4,  "LSB",       "LSB"),
-        row(Mode::kRtty,       '3', "R",   {63, 8},  "   RTTY",         3,  "RTTY",      "RTTY"),
-        row(Mode::kCw,         '4', "C",   {52, 8},  "     CW",         5,  "CW",        "CW"),
-        row(Mode::kFm,         '5', "F",   {63, 7},  "     FM",         5,  "FM",        "FM"),
-        row(Mode::kAm,         '6', "A",   {52, 7},  "     AM",         5,  "AM",        "AM"),
-        row(Bandwidth::k6,     '6', "6.0", {17, 14}, " 6 KHz",          1,  "6 KHZ",     ""),
-        row(Bandwidth::k4,     '4', "4.0", {27, 14}, " 4 KHz",          1,  "4 KHZ",     ""),
-        row(Bandwidth::k2_3,   '2', "2.3", {37, 14}, " 2 KHz",          1,  "2.3 KHZ",   ""),
-        row(Bandwidth::k1_8,   '1', "1.8", {49, 14}, " 1 KHz",          1,  "1.8 KHZ",   ""),
-        row(Bandwidth::k0_5,   '0', "0.5", {61, 14}, "0.5 KHz",         2,  "0.5 KHZ",   ""),
-        row(Agc::kOff,         'O', "O",   {16, 16}, " Off  ",          1,  "OFF",       "OFF"),
-        row(Agc::kSlow,        'S', "S",   {16, 17}, " Slow  ",         1,  "SLOW",      "SLOW"),
-        row(Agc::kFast,        'F', "F",   {16, 18}, " Fast  ",         1,  "FAST",      "FAST"),
-        row(Gain::kAttenuator, '-', "A",   {37, 17}, " Attn   ",        1,  "ATTENUATOR", "ATT"),
-        row(Gain::kOff,        '0', "O",   {37, 16}, " Off    ",        1,  "OFF",       ""),
-        row(Gain::kPreamp,     '+', "P",   {37, 18}, " Preamp ",        1,  "PREAMP",    "PREAMP"),
-        row(Blanker::kNarrow,  'N', "N",   {65, 17}, " Narrow        ", 1,  "NARROW",    ""),
-        row(Blanker::kOff,     'F', "O",   {65, 16}, " Off    ",        1,  "OFF",       ""),
-        row(Blanker::kWide,    'W', "W",   {65, 18}, " Wide ",          1,  "WIDE",      ""),
-        row(Vfo::kA,           'A', "A",   {10, 20}, " A   ",           1,  "A",         "VFOA"),
-        row(Vfo::kB,           'B', "B",   {10, 21}, " B",              1,  "B",         "VFOB"),
-        row(Antenna::k1,       '1', "1",   {26, 20}, " 1   ",           1,  "1",         ""),
-        row(Antenna::k2,       '2', "2",   {26, 21}, " 2",              1,  "2",         ""),
-        row(Antenna::kThird,   'C', "C",   {26, 22}, "",                0,  "C",         ""),
-        row(Notch::kOn,        'O', "O",   {70, 21}, " On ",            1,  "ON",        ""),
-        row(Notch::kOff,       'F', "F",   {70, 20}, " oFf          ",  2,  "OFF",       ""),
-        row(Synchro::kOn,      'O', "O",   {44, 22}, " On      ",       1,  "ON",        ""),
-        row(Synchro::kOff,     'F', "F",   {44, 23}, " oFf     ",       2,  "OFF",       ""),
+        //  enumerator         arg  log    loader word   network name
+        row(Power::kOn,        'O', "",    "",           ""),
+        row(Power::kOff,       'F', "",    "",           ""),
+        row(Mode::kUsb,        '1', "U",   "USB",        "USB"),
+        row(Mode::kLsb,        '2', "L",   "LSB",        "LSB"),
+        row(Mode::kRtty,       '3', "R",   "RTTY",       "RTTY"),
+        row(Mode::kCw,         '4', "C",   "CW",         "CW"),
+        row(Mode::kFm,         '5', "F",   "FM",         "FM"),
+        row(Mode::kAm,         '6', "A",   "AM",         "AM"),
+        row(Bandwidth::k6,     '6', "6.0", "6 KHZ",      ""),
+        row(Bandwidth::k4,     '4', "4.0", "4 KHZ",      ""),
+        row(Bandwidth::k2_3,   '2', "2.3", "2.3 KHZ",    ""),
+        row(Bandwidth::k1_8,   '1', "1.8", "1.8 KHZ",    ""),
+        row(Bandwidth::k0_5,   '0', "0.5", "0.5 KHZ",    ""),
+        row(Agc::kOff,         'O', "O",   "OFF",        "OFF"),
+        row(Agc::kSlow,        'S', "S",   "SLOW",       "SLOW"),
+        row(Agc::kFast,        'F', "F",   "FAST",       "FAST"),
+        row(Gain::kAttenuator, '-', "A",   "ATTENUATOR", "ATT"),
+        row(Gain::kOff,        '0', "O",   "OFF",        ""),
+        row(Gain::kPreamp,     '+', "P",   "PREAMP",     "PREAMP"),
+        row(Blanker::kNarrow,  'N', "N",   "NARROW",     ""),
+        row(Blanker::kOff,     'F', "O",   "OFF",        ""),
+        row(Blanker::kWide,    'W', "W",   "WIDE",       ""),
+        row(Vfo::kA,           'A', "A",   "A",          "VFOA"),
+        row(Vfo::kB,           'B', "B",   "B",          "VFOB"),
+        row(Antenna::k1,       '1', "1",   "1",          ""),
+        row(Antenna::k2,       '2', "2",   "2",          ""),
+        row(Antenna::kThird,   'C', "C",   "C",          ""),
+        row(Notch::kOn,        'O', "O",   "ON",         ""),
+        row(Notch::kOff,       'F', "F",   "OFF",        ""),
+        row(Synchro::kOn,      'O', "O",   "ON",         ""),
+        row(Synchro::kOff,     'F', "F",   "OFF",        ""),
     };
 }();
 // clang-format on

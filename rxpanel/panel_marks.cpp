@@ -6,6 +6,7 @@
 #include <array>
 
 #include "link/settings.h"
+#include "setting_screen.h"
 #include "winlib/winlib.h"
 
 
@@ -14,12 +15,12 @@ using namespace winlib;
 namespace rxpanel {
 
 namespace {
-// A setting's slots in its enumerators' order, from the catalogue.
+// A setting's slots in its enumerators' order.
 template <r8::Setting S>
 constexpr auto slots_of() {
     std::array<Slot, r8::value_count(S)> out{};
     for (const r8::SettingValue& v : r8::kSettingValues)
-        if (v.setting == S) out[v.value - 1u] = {v.slot.col, v.slot.row};
+        if (v.setting == S) out[v.value - 1u] = {on_screen(v).col, on_screen(v).row};
     return out;
 }
 constexpr auto kPowerSlots = slots_of<r8::Setting::kPower>();

@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 #include "panel_marks.h"
 #include "record_follow.h"
+#include "setting_screen.h"
 #include "startup.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -27,8 +28,8 @@ namespace {
 using r8::Setting;
 
 // A menu's items are its setting's values that have a menu word, in slot
-// order; their words, hot characters and commands are the catalogue's
-// (link/settings.h).
+// order: their words and hot characters are the panel's
+// (setting_screen.h), their commands the catalogue's (link/settings.h).
 struct MenuDef {
     Setting setting;
     const char* title;
@@ -100,10 +101,11 @@ void fill_records(MenuRecords& m, int index) {
     m.count = 0;
     for (std::size_t value = 1; value <= r8::value_count(d.setting) && m.count < static_cast<int>(kMaxItems); ++value) {
         const r8::SettingValue* v = r8::find_value(d.setting, static_cast<std::uint8_t>(value));
-        if (v->menu_word.empty()) continue;
+        const ValueOnScreen& shown = on_screen(*v);
+        if (shown.menu_word.empty()) continue;
         m.items[m.count] = v;
-        m.pop[m.count] = v->menu_word.data();  // a string literal: NUL-terminated
-        m.hchars[m.count] = v->menu_hot;
+        m.pop[m.count] = shown.menu_word.data();  // a string literal: NUL-terminated
+        m.hchars[m.count] = shown.menu_hot;
         ++m.count;
     }
     m.pop[m.count] = nullptr;

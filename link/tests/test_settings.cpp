@@ -1,6 +1,5 @@
 // The settings catalogue's own consistency: what every program relies on
-// when it looks a value up by its argument, its log letter, its slot or its
-// menu word.
+// when it looks a value up by its argument or its log letter.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,7 +25,7 @@ TEST(SettingsCatalogue, EachSettingKindStandsAtItsOwnIndex) {
 }
 
 // Every enumerator from 1 up has one row, with no gap: value - 1 is the
-// slot index and the menus list values in that order.
+// panel's slot index, and its menus list values in that order.
 TEST(SettingsCatalogue, EveryValueOfASettingHasOneRow) {
     for (const SettingKind& k : kSettingKinds) {
         SCOPED_TRACE(static_cast<int>(k.setting));
@@ -40,10 +39,9 @@ TEST(SettingsCatalogue, EveryValueOfASettingHasOneRow) {
 
 // The receiver tells values apart by command letter and argument (AGC and
 // antenna share "A"); the log and the loader's rows by the letter.
-TEST(SettingsCatalogue, NoTwoValuesShareACommandOrALogLetterOrASlot) {
+TEST(SettingsCatalogue, NoTwoValuesShareACommandOrALogLetter) {
     std::set<std::pair<char, char>> commands;
     std::set<std::pair<Setting, char>> letters;
-    std::set<std::pair<int, int>> slots;
     for (const SettingValue& v : kSettingValues) {
         SCOPED_TRACE(name_of(v));
         EXPECT_TRUE(commands.insert({kind_of(v.setting).letter, v.arg}).second) << v.arg;
@@ -51,19 +49,12 @@ TEST(SettingsCatalogue, NoTwoValuesShareACommandOrALogLetterOrASlot) {
         if (!v.log.empty()) {
             EXPECT_TRUE(letters.insert({v.setting, v.log[0]}).second) << v.log;
         }
-        EXPECT_TRUE(slots.insert({v.slot.col, v.slot.row}).second);
-        EXPECT_TRUE(v.slot.col >= 0 && v.slot.col < 80 && v.slot.row >= 0 && v.slot.row < 25);
     }
 }
 
 TEST(SettingsCatalogue, WordsAreWhatTheirReadersTake) {
     for (const SettingValue& v : kSettingValues) {
         SCOPED_TRACE(name_of(v));
-        if (!v.menu_word.empty()) {
-            ASSERT_GE(v.menu_hot, 0);
-            ASSERT_LT(static_cast<std::size_t>(v.menu_hot), v.menu_word.size());
-            EXPECT_NE(v.menu_word[static_cast<std::size_t>(v.menu_hot)], ' ');
-        }
         // The loader reads a value by its log letter; "-" is no indication.
         EXPECT_TRUE(v.loader_word.empty() || !v.log.empty());
         EXPECT_TRUE(v.log.empty() || v.log[0] != '-');
