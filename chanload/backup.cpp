@@ -29,12 +29,6 @@ constexpr int kChannels = 100;
 constexpr int kColumn = 16;
 constexpr int kWidth = 48;
 
-std::string centred(std::string s, std::size_t width) {
-    if (s.size() > width) s.resize(width);
-    std::size_t left = (width - s.size()) / 2;
-    return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
-}
-
 bool write_all(int fd, const std::string& s) {
     std::size_t done = 0;
     while (done < s.size()) {

@@ -55,12 +55,6 @@ constexpr int kListColumn = 2;
 
 // ---------------------------------------------------------------- screens
 
-std::string padded(std::string s, std::size_t width) {
-    if (s.size() > width) s.resize(width);
-    std::size_t left = (width - s.size()) / 2;
-    return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
-}
-
 // The red two-line box of an abort: nothing was read or sent.
 void show_abort(Screen& scr, std::string_view first, std::string_view third = {}) {
     scr.clear();
@@ -84,9 +78,9 @@ void show_banner(Screen& scr, std::string_view why) {
 // Three centred lines in the red banner: the file was refused as a whole.
 void show_refusal(Screen& scr, const std::string& first, const std::string& second) {
     scr.clear();
-    scr.text(kBannerColumn, 10, attr::kAlarm, padded(first, kBannerWidth));
-    scr.text(kBannerColumn, 11, attr::kAlarm, padded(second, kBannerWidth));
-    scr.text(kBannerColumn, 12, attr::kAlarm, padded("NOTHING WAS SENT TO THE RECEIVER", kBannerWidth));
+    scr.text(kBannerColumn, 10, attr::kAlarm, centred(first, kBannerWidth));
+    scr.text(kBannerColumn, 11, attr::kAlarm, centred(second, kBannerWidth));
+    scr.text(kBannerColumn, 12, attr::kAlarm, centred("NOTHING WAS SENT TO THE RECEIVER", kBannerWidth));
     scr.cursor(1, 1);
     scr.normal();
 }
@@ -140,12 +134,12 @@ void show_progress(Screen& scr, const PortOutput& out, int chosen) {
     int sent = out.channels_sent();
     closing_bar(scr, kBarRow, sent, chosen);
     std::string count = std::to_string(sent) + " of " + std::to_string(chosen) + " channels sent";
-    scr.text_quiet(kClosingColumn, kCountRow, attr::kPrompt, padded(count, kClosingWidth));
+    scr.text_quiet(kClosingColumn, kCountRow, attr::kPrompt, centred(count, kClosingWidth));
 }
 
 void show_message(Screen& scr, int attribute, std::string_view first, std::string_view second = {}) {
-    scr.text(kClosingColumn, kMessageRow, attribute, padded(std::string(first), kClosingWidth));
-    scr.text(kClosingColumn, kMessageRow + 1, attribute, padded(std::string(second), kClosingWidth));
+    scr.text(kClosingColumn, kMessageRow, attribute, centred(first, kClosingWidth));
+    scr.text(kClosingColumn, kMessageRow + 1, attribute, centred(second, kClosingWidth));
 }
 
 // Says how many channels did not go out, and why.  True when it said so.
@@ -282,19 +276,19 @@ void show_differences(const LoaderIo& io, Screen& scr, const std::vector<Finding
         scr.clear();
         const bool all_differ = std::all_of(findings.begin(), findings.end(), [](const Finding& f) { return f.differs; });
         scr.text_quiet(kListColumn, 1, attr::kAlarm,
-                       padded(all_differ ? "THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR"
-                                         : "THESE CHANNELS COULD NOT BE VERIFIED IN FULL",
-                              kListWidth));
+                       centred(all_differ ? "THESE CHANNELS DO NOT HOLD WHAT THE FILE ASKED FOR"
+                                          : "THESE CHANNELS COULD NOT BE VERIFIED IN FULL",
+                               kListWidth));
         for (int r = 0; r < kListRows; ++r) {
             std::size_t i = static_cast<std::size_t>(page * kListRows + r);
             if (i < lines.size()) scr.text_quiet(kListColumn, kListFirstRow + r, attr::kPrompt, lines[i]);
         }
         scr.text_quiet(kListColumn, kResultRow, attr::kAlarm,
-                       padded(differ_summary(findings, chosen), kListWidth));
+                       centred(differ_summary(findings, chosen), kListWidth));
         std::string footer = pages > 1 ? "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(pages) +
                                              ": PgDn AND PgUp TURN THE PAGES, ANY OTHER KEY ENDS"
                                        : "PRESS ANY KEY TO END";
-        scr.text_quiet(kListColumn, 25, attr::kPrompt, padded(footer, kListWidth));
+        scr.text_quiet(kListColumn, 25, attr::kPrompt, centred(footer, kListWidth));
         scr.cursor(1, 1);
         if (io.lines_in) return;
         const std::uint16_t k = kbd::read_key();
@@ -316,8 +310,8 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
     const int chosen = t.chosen;
     scr.clear();
     if (std::string note = ctrl_z_note(t); !note.empty()) {
-        if (note_said) scr.text_quiet(1, kNoteRow, attr::kPrompt, padded(note, 80));
-        else scr.text(1, kNoteRow, attr::kPrompt, padded(note, 80));
+        if (note_said) scr.text_quiet(1, kNoteRow, attr::kPrompt, centred(note, 80));
+        else scr.text(1, kNoteRow, attr::kPrompt, centred(note, 80));
     }
     scr.text(kClosingColumn, 11, attr::kAlarmBlink, text::kLoading);
     scr.text(kClosingColumn, 12, attr::kAlarm, text::kPleaseWait);
@@ -368,7 +362,7 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         auto checked = [&](int n) {
             closing_bar(scr, kCheckBarRow, n, chosen);
             scr.text_quiet(kClosingColumn, kCheckCountRow, attr::kPrompt,
-                           padded(std::to_string(n) + " of " + std::to_string(chosen) + " channels checked", kClosingWidth));
+                           centred(std::to_string(n) + " of " + std::to_string(chosen) + " channels checked", kClosingWidth));
             take_key_if_any();
         };
         scr.plain_line("Reading the channels back ...");
@@ -390,11 +384,11 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
         message = true;
         if (findings.empty()) {
             std::string verified = std::to_string(chosen) + " OF " + std::to_string(chosen) + " CHANNELS VERIFIED";
-            scr.text(kClosingColumn, kResultRow, attr::kVerified, padded(verified, kClosingWidth));
+            scr.text(kClosingColumn, kResultRow, attr::kVerified, centred(verified, kClosingWidth));
         } else {
             rc = kExitNotLoaded;
             scr.text_quiet(kClosingColumn, kResultRow, attr::kAlarm,
-                           padded(differ_summary(findings, chosen), kClosingWidth));
+                           centred(differ_summary(findings, chosen), kClosingWidth));
         }
     }
 

@@ -97,6 +97,15 @@ void show_bar(Screen& scr, int col, int row, int width, int done, int total) {
     scr.text_quiet(col, row, attr::kPrompt, bar);
 }
 
+std::string centred(std::string_view s, std::size_t width) {
+    if (s.size() > width) s = s.substr(0, width);
+    const std::size_t left = (width - s.size()) / 2;
+    std::string out(left, ' ');
+    out += s;
+    out.append(width - s.size() - left, ' ');
+    return out;
+}
+
 void Screen::flush() {
     std::string line;
     line.swap(pending_);

@@ -54,6 +54,10 @@ class Screen {
 // (all of it when total is 0); on the device only.
 void show_bar(Screen& scr, int col, int row, int width, int done, int total);
 
+// s centred in `width` cells, cut to them when longer; an odd space over
+// goes to the right.
+std::string centred(std::string_view s, std::size_t width);
+
 // The fixed texts, exactly as the operator sees them.
 namespace text {
 inline constexpr std::string_view kAskFile = "ENTER THE NAME AND PATH OF THE FILE YOU WANT TO LOAD: ";
