@@ -127,7 +127,7 @@ int main() {
     const auto t0 = Clock::now();
     for (at = 0; at < samples.size(); ++at) {
         const auto t1 = Clock::now();
-        found += !station_on_air(panel, r8::decode_status(samples[at].record)).empty();
+        found += !station_for_record(panel, r8::decode_status(samples[at].record)).empty();
         worst = std::max(worst, ms_since(t1));
     }
     const double total = ms_since(t0);

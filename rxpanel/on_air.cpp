@@ -56,7 +56,7 @@ constexpr std::size_t kMaxScheduleBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
-std::string on_air_station(const Panel& panel) { return panel.on_air.station; }
+std::string shown_station(const Panel& panel) { return panel.on_air.station; }
 
 std::string on_air_info(const Panel& panel) {
     std::string s = panel.on_air.station;
@@ -198,7 +198,7 @@ std::string on_air_text(const OnAirMatch& m) {
     return text.substr(0, kOnAirTextWidth);
 }
 
-std::string station_on_air(const Panel& panel, const r8::StatusRecord& record) {
+std::string station_for_record(const Panel& panel, const r8::StatusRecord& record) {
     const OnAirMatch m = match_for(panel.on_air, record);
     return m.best ? std::string(m.best->station) : std::string{};
 }
@@ -227,7 +227,7 @@ std::string on_air_memo(const Panel& panel, std::string_view typed, const r8::St
     const auto w = static_cast<std::size_t>(width);
     std::string memo(typed.substr(0, std::min(typed.size(), w)));
     const bool empty = memo.find_first_not_of(' ') == std::string::npos;
-    if (empty) memo = station_on_air(panel, record).substr(0, w);
+    if (empty) memo = station_for_record(panel, record).substr(0, w);
     memo.resize(w, ' ');
     return memo;
 }

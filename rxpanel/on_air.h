@@ -22,9 +22,10 @@ inline constexpr int kOnAirRow = 16;      // window row of the panel window
 inline constexpr int kOnAirCol = 3;       // window column of the label
 inline constexpr int kOnAirTextWidth = 66;  // window columns 11-76 after "ON AIR: "
 
-// The name of the best-matching station on the air for the last record drawn,
-// in the panel's code page; "" when none matches or no schedule is loaded.
-std::string on_air_station(const Panel& panel);
+// The name of the best-matching station on the air for the last record drawn
+// (what the ON AIR row shows), in the panel's code page; "" when none matches
+// or no schedule is loaded.
+std::string shown_station(const Panel& panel);
 
 // The same name in plain ASCII, for the control port's "\get_info" (a
 // letter of the code page keeps its plain letter).
@@ -71,7 +72,7 @@ std::int32_t record_hz(const r8::StatusRecord& r);
 std::string on_air_text(const OnAirMatch& m);
 
 // The station on the air for a record now, whatever the panel shows.
-std::string station_on_air(const Panel& panel, const r8::StatusRecord& record);
+std::string station_for_record(const Panel& panel, const r8::StatusRecord& record);
 
 // Draws the row from a decoded record in the panel window, and remembers
 // the station.

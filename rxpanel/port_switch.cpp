@@ -11,7 +11,7 @@ namespace rxpanel {
 void switch_port(Panel& panel) {
     panel.port = static_cast<std::uint8_t>((panel.port + 1) % r8::kPortCount);
     open_chosen_port(panel, panel.port != 0);
-    NewParam(panel);
+    draw_port_status(panel);
 }
 
 }  // namespace rxpanel

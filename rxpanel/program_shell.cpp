@@ -38,7 +38,7 @@
 #include "suspend.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -87,7 +87,7 @@ void memory_mode(Panel& panel) {
 // port name and power mark come back at once, the rest with the next record.
 void help(Panel& panel) {
     r8help(panel);
-    NewParam(panel);
+    draw_port_status(panel);
     w_printc(panel.w2, kPowerCol, kPowerOnRow - kPanelTop, yellow, blue, kMark);
     w_printc(panel.w2, kPowerCol, kPowerOffRow - kPanelTop, white, blue, ' ');
     r8::send(r8::cmd::kStatusRequest);

@@ -31,7 +31,7 @@
 #include "status_poll.h"
 #include "link/check_status.h"
 #include "link/commands.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -199,7 +199,7 @@ void log_hit(const r8::TakenRecord& hit, const std::string& station) {
 // on.
 std::optional<ScanEnd> at_hit(Panel& panel, const ScanPlan& plan, const r8::TakenRecord& hit) {
     // The station on the air for the hit, before later records are drawn.
-    const std::string station = on_air_station(panel);
+    const std::string station = shown_station(panel);
     const RowNotice notice(kHitCol, hit_text(hit.status), black, white);
     const std::int64_t until = plan.hold_ms > 0 ? after(plan.hold_ms) : -1;
     const std::uint32_t on = record_step(plan, hit.status).value_or(0);  // a hit shows its step

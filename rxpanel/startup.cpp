@@ -127,7 +127,7 @@ void show_cursor(const Panel& panel) {
 void Init(Panel& panel) {
     panel.port = r8::read_port_index();
     open_chosen_port(panel, true);
-    NewParam(panel);
+    draw_port_status(panel);
 }
 
 void open_chosen_port(Panel& panel, bool handshake) {
@@ -136,7 +136,7 @@ void open_chosen_port(Panel& panel, bool handshake) {
     panel.port_problem = r8::open_port(panel.port, handshake) == 0 ? r8::PortProblem::kNone : r8::last_port_problem();
 }
 
-void NewParam(Panel& panel) {
+void draw_port_status(Panel& panel) {
     char name[16];
     std::snprintf(name, sizeof name, "%4s", r8::msg.com[panel.port]);
     put_text_at(kPortNameCol, kStatusRow, kFrameAttribute, name);

@@ -18,10 +18,12 @@ namespace rxpanel {
 void show_cursor(const Panel& panel);
 
 void Init(Panel& panel);      // reads r8init.in1 into the panel's port, opens it and shows its name
-void NewParam(Panel& panel);  // writes the port's name on the status line, the NET mark and the port's note
+// The port's name on the status line, the NET mark and the port's note
+// (the design's NewParam).
+void draw_port_status(Panel& panel);
 void Reinit(Panel& panel);    // opens the panel's port again, with flow control
 // Opens the panel's port; one that cannot be opened is not used, and the
-// panel keeps why (drawn by NewParam / draw_port_note).
+// panel keeps why (drawn by draw_port_status / draw_port_note).
 void open_chosen_port(Panel& panel, bool handshake);
 // " NOT OPEN: " and the reason on the frame line while the chosen port is
 // not open; the cells of an earlier note get the frame line back.  Drawn

@@ -15,7 +15,7 @@
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -52,7 +52,7 @@ void suspend_link(Panel& panel) {
     put_text_at(kMessageCol, kStatusRow, kMessageAttribute, " PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
     ComClose();
     re_open(panel);
-    NewParam(panel);
+    draw_port_status(panel);
     restore_border();
     draw_port_note(panel);  // it may reach under the border put back
 }

@@ -37,17 +37,17 @@ int bios_key(int fn) {
 
 int kbd_state_(int fn, int mask) { return bios_key(fn) & mask; }
 
-int key_ready() { return bios_key(1) != 0 ? 1 : 0; }
+int key_ready_or_sleep() { return bios_key(1) != 0 ? 1 : 0; }
 
 int clear_kbd() {
-    while (key_ready()) bios_key(0);
+    while (key_ready_or_sleep()) bios_key(0);
     return 0;
 }
 
 // The terminal's keys reach the BIOS type-ahead buffer (pc/keyboard.h), so
 // the test for a waiting key is the BIOS peek.
 int inkey() {
-    if (!key_ready()) return -1;
+    if (!key_ready_or_sleep()) return -1;
     return bios_key(0);
 }
 

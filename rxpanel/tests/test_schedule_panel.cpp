@@ -85,7 +85,7 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
         // No schedule: the row stays as the panel painted it, blank.
         EXPECT_EQ(row_text(), "\xB3" + std::string(77, ' ') + "\xB3 ");
         without = panel_cells();
-        EXPECT_EQ(on_air_station(panel()), "");
+        EXPECT_EQ(shown_station(panel()), "");
         load();
     });
     draw_record_at(958000);
@@ -96,7 +96,7 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
         EXPECT_EQ(attr(11, kRow), kValueAttr);
         EXPECT_EQ(attr(76, kRow), kValueAttr);
         EXPECT_EQ(ch(78, kRow), 0xB3);  // the frame stays
-        EXPECT_EQ(on_air_station(panel()), "R Australia");
+        EXPECT_EQ(shown_station(panel()), "R Australia");
         // Every other cell as it was without a schedule.
         const std::vector<std::uint16_t> with = panel_cells();
         for (std::size_t i = 0; i < with.size(); ++i) {
@@ -112,7 +112,7 @@ TEST_F(OnAirPanel, RowShowsTheStationAndLeavesTheRestOfThePanel) {
     draw_record_at(958000);
     drive().then([&] {
         EXPECT_EQ(panel_cells(), without);
-        EXPECT_EQ(on_air_station(panel()), "");
+        EXPECT_EQ(shown_station(panel()), "");
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -134,7 +134,7 @@ TEST_F(OnAirPanel, OfRecordsArrivingTogetherTheLastNamesTheStation) {
     });
     drive().then([&] {
         EXPECT_TRUE(text(3, kRow, 75).starts_with("ON AIR: R Exterior de Espa")) << text(3, kRow, 75);
-        EXPECT_EQ(on_air_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
+        EXPECT_EQ(shown_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
     });
     finish();
     EXPECT_EQ(run(), 0);
@@ -160,7 +160,7 @@ TEST_F(OnAirPanel, AWindows1252NameIsShownInTheCodePage) {
         const std::string t = text(3, kRow, 75);
         EXPECT_TRUE(t.starts_with("ON AIR: R Exterior de Espa\xA4" "a Servicio Internacional (S) to Eu 0800-1000"))
             << t;
-        EXPECT_EQ(on_air_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
+        EXPECT_EQ(shown_station(panel()), "R Exterior de Espa\xA4" "a Servicio Internacional");
         EXPECT_EQ(on_air_info(panel()), "R Exterior de Espana Servicio Internacional");
     });
     finish();
@@ -391,7 +391,7 @@ TEST(ScheduleLoad, TheHeadTellsWhetherThereIsARowTheWholeFileIsBuilt) {
     EXPECT_FALSE(build_loaded_schedule(panel, &why));
     EXPECT_NE(why.find("changed.csv holds no schedule row"), std::string::npos) << why;
     EXPECT_TRUE(panel.on_air.schedule.rows.empty());
-    EXPECT_EQ(on_air_station(panel), "");
+    EXPECT_EQ(shown_station(panel), "");
     fs::remove_all(dir);
 }
 

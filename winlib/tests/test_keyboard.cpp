@@ -11,11 +11,11 @@ class KeyboardTest : public PcTest {};
 TEST_F(KeyboardTest, ReadingAndPeekingKeyWords) {
     start(DisplayProfile::kVga);
     EXPECT_EQ(bios_key(1), 0);
-    EXPECT_EQ(key_ready(), 0);
+    EXPECT_EQ(key_ready_or_sleep(), 0);
     EXPECT_TRUE(kbd::push_key(kbd::kEnter));
     EXPECT_TRUE(kbd::push_key(kbd::kF1));
     EXPECT_EQ(bios_key(1), kbd::kEnter);
-    EXPECT_EQ(key_ready(), 1);
+    EXPECT_EQ(key_ready_or_sleep(), 1);
     EXPECT_EQ(bios_key(0), kbd::kEnter);
     int scan = 0, ch = -1;
     EXPECT_EQ(get_key(&scan, &ch), kbd::kF1);
@@ -49,7 +49,7 @@ TEST_F(KeyboardTest, ClearingAndInkey) {
     EXPECT_EQ(inkey(), kbd::plain('a'));
     for (char c : {'x', 'y', 'z'}) EXPECT_TRUE(kbd::push_key(kbd::plain(c)));
     EXPECT_EQ(clear_kbd(), 0);
-    EXPECT_EQ(key_ready(), 0);
+    EXPECT_EQ(key_ready_or_sleep(), 0);
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyRunsTheClock) {
