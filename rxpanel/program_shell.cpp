@@ -38,7 +38,7 @@
 #include "suspend.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/record_stream.h"
+#include "link/receive_queue.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;

@@ -15,7 +15,7 @@
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/record_stream.h"
+#include "link/receive_queue.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
