@@ -179,7 +179,7 @@ int run_backup(const BackupIo& io) {
     if (r8::open_port(r8::indx.com, true) != 0) {
         // Not used: no channel answers, and no backup is written.
     }
-    PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
+    PortOutput out(cport::chars_per_second(r8::baud, r8::kLineControl), io.stall_limit_ms);
     out.put(r8::cmd::set(r8::Power::kOn).text());
 
     std::vector<int> channels;
@@ -205,7 +205,7 @@ int run_backup(const BackupIo& io) {
     }
     ComFlushRx();
     if (!out.drained()) ComFlushTx();
-    ComClose();
+    r8::close_port();
 
     std::string missing;
     int unanswered = 0;

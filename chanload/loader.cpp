@@ -174,7 +174,7 @@ void Init() {
 void Uninit(bool drained) {
     ComFlushRx();
     if (!drained) ComFlushTx();
-    ComClose();
+    r8::close_port();
 }
 
 // Sends every marked row into consecutive channels; stops early only when
@@ -542,7 +542,7 @@ int run_loader(const LoaderIo& io) {
     // none of them may reach the receiver.
     kbd::discard_keys();
     Init();
-    PortOutput out(cport::chars_per_second(r8::baud, r8::mode), io.stall_limit_ms);
+    PortOutput out(cport::chars_per_second(r8::baud, r8::kLineControl), io.stall_limit_ms);
     out.put(r8::cmd::set(r8::Power::kOn).text());
 
     // 5. The channels.

@@ -2,8 +2,10 @@
 #include "link/port_table.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "link/own_terminal.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 #include "serial/line_settings.h"
 
@@ -14,6 +16,9 @@ PortIndex indx;
 namespace {
 
 PortProblem g_last_problem = PortProblem::kNone;
+
+constexpr std::int64_t kCloseStallMs = 2000;  // closing gives up after this long with nothing leaving
+constexpr int kCloseStepMs = 20;
 
 struct ProblemText {
     PortProblem problem;
@@ -72,14 +77,27 @@ std::string_view port_problem_sentence(PortProblem p) {
     return t ? t->sentence : std::string_view{};
 }
 
+void close_port() {
+    unsigned least = ComLenTx();
+    std::int64_t progress_ms = pump::now_ms();
+    while (least > 0 && ComIsOpen() && pump::now_ms() - progress_ms < kCloseStallMs) {
+        pump::wait(kCloseStepMs);
+        if (const unsigned left = ComLenTx(); left < least) {
+            least = left;
+            progress_ms = pump::now_ms();
+        }
+    }
+    ComClose();
+}
+
 int open_port(std::uint8_t index, bool handshake) {
     if (index >= kPortCount) index = 0;
+    close_port();
     if (const auto device = cport::device_path(com[index]); device && is_own_terminal(device->c_str())) {
-        ComClose();
         g_last_problem = PortProblem::kOwnTerminal;
         return -1;
     }
-    const int rc = ComOpen(com[index], baud, mode, kRxQueueSize, kTxQueueSize);
+    const int rc = ComOpen(com[index], baud, kLineControl, kRxQueueSize, kTxQueueSize);
     g_last_problem = rc == 0 ? PortProblem::kNone : port_problem_of_errno(ComOpenError());
     if (rc == 0 && handshake && ComHandshake(hndshk, kHandshakeThreshold) != 0) {
         // A device that refuses flow control still carries the line at the

@@ -16,7 +16,9 @@ namespace r8 {
 // interrupt vector in the top 4 bits.
 inline constexpr std::array<std::uint16_t, 4> com{0xC3F8, 0xB2F8, 0xC3E8, 0xB2E8};
 inline constexpr std::int16_t baud = 12;           // divisor: 115200 / 12 = 9600 bit/s
-inline constexpr std::uint8_t mode = 0x1A;         // 7 data bits, even parity, 1 stop bit
+// The UART's line-control byte (the design's `mode`, not the receiver's
+// r8::Mode): 7 data bits, even parity, 1 stop bit.
+inline constexpr std::uint8_t kLineControl = 0x1A;
 inline constexpr std::uint8_t hndshk = 0x12;       // RTS receive + CTS transmit flow control
 
 inline constexpr unsigned kRxQueueSize = 4096;
@@ -43,6 +45,12 @@ inline constexpr PortNames msg{{"COM1", "COM2", "COM3", "COM4"}};
 // port that cannot be opened is simply not used: every later operation on
 // it does nothing.
 [[nodiscard]] int open_port(std::uint8_t index, bool handshake);
+
+// Lets pending output go, then ComClose.  The wait (in the pump) follows
+// the bytes: it lasts while ComLenTx keeps falling, however long the load,
+// and ends once it has not fallen for 2 s (no CTS, a dead line); what is
+// left then is dropped.  ComFlushTx first to close at once.
+void close_port();
 
 // Why a port could not be opened, in the words the operator acts on.
 enum class PortProblem : std::uint8_t {
