@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
-#include "term/cp437.h"
 
 namespace chanload {
 
@@ -19,23 +19,10 @@ constexpr std::uint8_t kEscChar = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kGreyKey = 0xE0;   // character of the enhanced keyboard's grey keys
 
-void append_utf8(std::string& s, char32_t cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The UTF-8 of one typed code page 437 character.
 std::string utf8_of(std::uint8_t ch) {
     std::string s;
-    append_utf8(s, ch < 0x80 ? static_cast<char32_t>(ch) : term::cp437_to_unicode(ch));
+    cp437::append_utf8(s, ch < 0x80 ? static_cast<char32_t>(ch) : cp437::to_unicode(ch));
     return s;
 }
 

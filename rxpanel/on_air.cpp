@@ -15,7 +15,7 @@
 #include "link/regular_file.h"
 #include "net/listener.h"
 #include "panel_layout.h"
-#include "term/cp437.h"
+#include "pc/cp437.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -60,7 +60,7 @@ std::string shown_station(const Panel& panel) { return panel.on_air.station; }
 
 std::string on_air_info(const Panel& panel) {
     std::string s = panel.on_air.station;
-    for (char& c : s) c = term::cp437_to_ascii(static_cast<std::uint8_t>(c));
+    for (char& c : s) c = cp437::to_ascii(static_cast<std::uint8_t>(c));
     return s;
 }
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "term/cp437.h"
+#include "pc/cp437.h"
 
 namespace rxpanel {
 
@@ -38,12 +38,13 @@ constexpr std::array<Nearest, 10> kPunctuation{{
     {0x201E, '"'},  {0x2013, '-'},  {0x2014, '-'},  {0x2039, '<'}, {0x203A, '>'},
 }};
 
-// Code point to code page 437 for 0x80-0xFF, found once from the terminal's
-// own table, so the panel shows exactly the glyph the name had.
+// Code point to code page 437 for 0x80-0xFF, found once from the PC's own
+// table, the one the terminal shows, so the panel shows exactly the glyph
+// the name had.
 struct HighTable {
     std::array<char32_t, 128> cp{};
     HighTable() {
-        for (int i = 0; i < 128; ++i) cp[static_cast<std::size_t>(i)] = term::cp437_to_unicode(static_cast<std::uint8_t>(0x80 + i));
+        for (int i = 0; i < 128; ++i) cp[static_cast<std::size_t>(i)] = cp437::to_unicode(static_cast<std::uint8_t>(0x80 + i));
     }
 };
 

@@ -1,12 +1,12 @@
 // How a cell of the adapter looks in a terminal: glyph, colours and
 // attributes, as a colour monitor or a monochrome one shows it.
 #include "term/cell_look.h"
-#include "term/cp437.h"
+#include "pc/cp437.h"
 
 namespace term {
 
 CellLook look_of(std::uint8_t ch, std::uint8_t attr, const DisplayView& view, int colours) {
-    CellLook l{cp437_to_unicode(ch), 7, 0, false, false, false, false};
+    CellLook l{cp437::to_unicode(ch), 7, 0, false, false, false, false};
     if (!view.enabled) {
         l.glyph = U' ';
         return l;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "pc/cp437.h"
 #include "term/key_decoder.h"
-#include "term/cp437.h"
 
 namespace kbd {
 namespace {
@@ -44,7 +44,7 @@ constexpr std::size_t kMaxHeld = 32;
 int cp437_of(char32_t cp) {
     if (cp < 0x80) return int(cp);
     for (int i = 0x80; i < 0x100; ++i)
-        if (term::cp437_to_unicode(std::uint8_t(i)) == cp) return i;
+        if (cp437::to_unicode(std::uint8_t(i)) == cp) return i;
     return -1;
 }
 

@@ -7,11 +7,11 @@
 #define _GNU_SOURCE 1
 #include "term/presenter.h"
 
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
 #include "pump/pump.h"
 #include "pump/restore.h"
 #include "term/cell_look.h"
-#include "term/cp437.h"
 #include "term/terminal_input.h"
 
 #include <curses.h>
@@ -251,7 +251,7 @@ void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, const Displ
     }
     chtype c = ' ';
     if (l.glyph != U' ')
-        c = kAcsOf[ch] ? NCURSES_ACS(kAcsOf[ch]) : chtype(static_cast<unsigned char>(term::cp437_to_ascii(ch)));
+        c = kAcsOf[ch] ? NCURSES_ACS(kAcsOf[ch]) : chtype(static_cast<unsigned char>(cp437::to_ascii(ch)));
     mvwaddch(stdscr, row, col, c | a | COLOR_PAIR(pair));
 }
 
@@ -600,9 +600,9 @@ static std::string last_screen_text() {
             }
             const bool blank = l.glyph == U' ' || l.glyph == 0xA0;
             if (g.utf8) {
-                term::append_utf8(line, blank ? U' ' : l.glyph);
+                cp437::append_utf8(line, blank ? U' ' : l.glyph);
             } else {
-                line += blank ? ' ' : term::cp437_to_ascii(p[0]);
+                line += blank ? ' ' : cp437::to_ascii(p[0]);
             }
             if (!blank || !cell_look.empty()) {
                 used = line.size();

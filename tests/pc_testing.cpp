@@ -1,8 +1,8 @@
 // Helpers for tests on the substitute PC (see testing.h).
 #include "tests/pc_testing.h"
 
+#include "pc/cp437.h"
 #include "pc/keyboard.h"
-#include "term/cp437.h"
 #include "term/presenter.h"
 #include "pump/pump.h"
 
@@ -27,7 +27,7 @@ int columns() { return peek(bda::kSeg, bda::kColumns); }
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t cp) { term::append_utf8(out, cp); }
+void append_utf8(std::string& out, char32_t cp) { cp437::append_utf8(out, cp); }
 
 std::uint16_t cell(int page, int col, int row) {
     const std::uint8_t* c = page_base(page) + (row * columns() + col) * 2;
@@ -44,7 +44,7 @@ std::string row_bytes(int page, int row, int col, int len) {
 
 std::string cp437_to_utf8(const std::string& bytes) {
     std::string out;
-    for (unsigned char b : bytes) append_utf8(out, term::cp437_to_unicode(b));
+    for (unsigned char b : bytes) append_utf8(out, cp437::to_unicode(b));
     return out;
 }
 

@@ -2,9 +2,9 @@
 // show nothing else.
 #include <array>
 
-#include "term/cp437.h"
+#include "pc/cp437.h"
 
-namespace term {
+namespace cp437 {
 namespace {
 
 // The standard glyphs of the PC's character ROM, 0x00 shown blank.
@@ -42,7 +42,7 @@ constexpr char kAsciiHigh[129] =
 
 }  // namespace
 
-char32_t cp437_to_unicode(std::uint8_t ch) { return kCp437[ch]; }
+char32_t to_unicode(std::uint8_t ch) { return kCp437[ch]; }
 
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -57,11 +57,11 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-char cp437_to_ascii(std::uint8_t ch) {
+char to_ascii(std::uint8_t ch) {
     if (ch < 0x20) return kAsciiLow[ch];
     if (ch == 0x7F) return '^';
     if (ch < 0x80) return char(ch);
     return kAsciiHigh[ch - 0x80];
 }
 
-}  // namespace term
+}  // namespace cp437
