@@ -1,5 +1,5 @@
 // The control panel's state: everything it keeps from one key to the next,
-// in one object.  The program makes one (rxpanel_main) and hands it to the
+// in one object.  The program makes one (program_main) and hands it to the
 // handlers; each test starts with a new one.
 #pragma once
 

@@ -10,7 +10,8 @@ namespace rxpanel {
 // terminal; 2 for a refused argument or display).
 int program_main(int argc, char** argv);
 // Start-up, key loop until ALT-X, shutdown, on the screen device alone (the
-// caller starts a presenter if it wants one).  Returns 0.
+// caller starts a presenter if it wants one).  Returns 0 after ALT-X, or 1
+// when the panel's windows cannot be made (panel.exit_note says so).
 int run_panel(Panel& panel);
 // One pass of the key loop: reads a key and hands the panel to its handler.
 // False once ALT-X has shut the program down.

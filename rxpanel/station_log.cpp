@@ -117,7 +117,7 @@ int note(Panel& panel) {
 //
 // The waits peek with kbd::peek_key_or_sleep, which lets the pump sleep until the next
 // event (serial bytes, a key, a tick), so they do not spin.
-char filepoll(Panel& panel) {
+void filepoll(Panel& panel) {
     const std::int64_t asked = pump::now_ms();
     bool got_record = false;
     for (;;) {
@@ -149,7 +149,6 @@ char filepoll(Panel& panel) {
         CheckStatus();
     }
     if (!got_record) report_log_failure(kNoStatusText);
-    return 0;
 }
 
 std::string qsl_line(const r8::StatusRecord& record, const LogStamp& when, const char* memo) {

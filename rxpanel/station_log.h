@@ -17,7 +17,7 @@ inline constexpr const char* kQslLog = "QSL.LOG";
 // The memo box as it is first made.
 EntryBox memo_entry_box();
 [[nodiscard]] int note(Panel& panel);       // the memo into the panel's notes and onto the panel; returns hide_window's result
-char filepoll(Panel& panel);  // writes the log line of every record that arrives until a key
+void filepoll(Panel& panel);  // writes the log line of every record that arrives until a key
 // The memo field's error routine.
 int u_err_note(winlib::FIELD* f, int* key);
 
