@@ -20,8 +20,7 @@
 
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "net/link_port.h"
 #include "net/rigctl_server.h"
 #include "pump/pump.h"

@@ -6,7 +6,7 @@
 
 #include "panel_terminal.h"
 #include "link/commands.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "rxpanel.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "link/commands.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "pump/pump.h"
 
 namespace chanload {

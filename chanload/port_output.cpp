@@ -36,8 +36,8 @@ void PortOutput::watch() {
 
 bool PortOutput::put(char c) { return put(std::string_view(&c, 1)); }
 
-// A command at a time into the kit's queue: one pump pass for all its
-// bytes, not one per byte.
+// A command at a time into the kit's queue: one hand-over to the device
+// for all its bytes, not one per byte.
 bool PortOutput::put(std::string_view bytes) {
     wanted_ += bytes.size();
     watch();

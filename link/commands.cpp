@@ -31,7 +31,9 @@ namespace {
 constexpr std::int64_t kRoomStallMs = 5000;  // the queue has not drained for this long: no CTS, a dead line
 constexpr int kRoomWaitMs = 20;
 
-int sends_running = 0;  // a send, or a wait for room for one, is under way
+// The panel's command waits in the pump for room: whoever else runs
+// meanwhile holds back, so it goes out next.
+bool waiting_for_room = false;
 bool ended = true;
 
 // The receiver acts on the bare "C" of memory mode at once and takes what
@@ -40,22 +42,19 @@ bool ended = true;
 bool ends_command(const Command& c) { return c.text().back() == kCr || c == cmd::kEnterMemory; }
 
 // Queues every byte with one write, or none when the queue lacks room: a
-// command is never split, and never cut.  The kit serves the pump inside
-// the write, after the bytes are queued.
+// command is never split, and never cut.
 bool queue_whole(std::string_view bytes, bool ends) {
     if (ComTxRoom() < bytes.size()) return false;
-    ++sends_running;
-    ended = ends;  // set first: a send from inside the pass follows ours
-    const bool whole = ComWrite(bytes.data(), bytes.size()) == bytes.size();  // short only if the port failed
-    --sends_running;
-    return whole;
+    ended = ends;
+    return ComWrite(bytes.data(), bytes.size()) == bytes.size();  // short only if the port failed
 }
 
 // The panel's own commands wait for room (others hold back meanwhile, as
 // sending() is true), as long as the line keeps taking bytes.
 bool put(std::string_view bytes, bool ends) {
     if (bytes.empty()) return true;
-    ++sends_running;
+    if (queue_whole(bytes, ends)) return true;
+    waiting_for_room = true;
     std::size_t most_room = ComTxRoom();
     std::int64_t progress_ms = pump::now_ms();
     bool queued;
@@ -66,7 +65,7 @@ bool put(std::string_view bytes, bool ends) {
             progress_ms = pump::now_ms();
         }
     }
-    --sends_running;
+    waiting_for_room = false;
     return queued;
 }
 }  // namespace
@@ -77,7 +76,7 @@ bool try_send(const Command& c) { return c.size() == 0 || queue_whole(c.text(), 
 
 void send_char(char c) { (void)put({&c, 1}, c == kCr); }
 
-bool sending() { return sends_running > 0; }
+bool sending() { return waiting_for_room; }
 
 bool last_command_ended() { return ended; }
 

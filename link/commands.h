@@ -93,8 +93,8 @@ void send(const Command& c);
 // Sends one character alone (the key pass-through), as send() does.
 void send_char(char c);
 
-// True while send() is putting a command out or waiting for room for it:
-// the kit serves the event pump meanwhile, and other senders hold back.
+// True while send() waits in the event pump for room for a command: other
+// senders, run by that wait, hold back meanwhile.
 bool sending();
 // Whether the last command sent left the receiver between commands: it
 // ended with a CR, or it was the bare "C" of memory mode (the receiver acts

@@ -1,9 +1,13 @@
 // The real line: the link's sender and record reader.
 #include "net/link_port.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
+#include "pump/pump.h"
 #include "serial/cport.h"
 
 namespace net {
@@ -24,12 +28,14 @@ bool LinkPort::between_commands() { return r8::between_commands(); }
 bool LinkPort::send(const r8::Command& c) { return r8::try_send(c); }
 
 // The receiver's line runs at 9600 bit/s, 7E1: 960 characters a second.
-// The kit's own queue only: ComLenTx would also ask the driver, but it
-// serves the pump, and the server must not be re-entered in mid-step.
+// What the kit still queues, after what it has handed over and is still
+// on the line: the kit hands bytes over within the send, so they are
+// mostly the latter.
 int LinkPort::backlog_ms() {
     const std::size_t room = ComTxRoom();
     const std::size_t queued = room < r8::kTxQueueSize ? r8::kTxQueueSize - room : 0;
-    return static_cast<int>(queued * 1000 / kLineCharsPerSecond);
+    const std::int64_t on_line = std::max<std::int64_t>(ComTxDoneMs() - pump::now_ms(), 0);
+    return static_cast<int>(on_line + static_cast<std::int64_t>(queued * 1000 / kLineCharsPerSecond));
 }
 
 const r8::TakenRecord* LinkPort::latest_record() { return r8::latest_record(); }

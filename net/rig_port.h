@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "link/commands.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 
 namespace net {
 
@@ -23,7 +23,7 @@ struct RigPort {
     // false (nothing queued) when it has not: try again later.
     [[nodiscard]] virtual bool send(const r8::Command& c) = 0;
     // About how long the bytes queued now take to leave (0 when they are
-    // out): a request's answer is not due before then.  Never runs the pump.
+    // out): a request's answer is not due before then.
     virtual int backlog_ms() = 0;
     // The latest status record, or nullptr before the first.
     virtual const r8::TakenRecord* latest_record() = 0;

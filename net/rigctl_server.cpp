@@ -49,7 +49,6 @@ struct Client {
 
     Stage stage = Stage::kIdle;
     bool busy = false;
-    std::uint64_t request_no = 0;  // counts its requests: one answered meanwhile is not this one
     Request req;
     Plan plan;
     std::size_t next_command = 0;  // plan.commands before this one are queued
@@ -76,7 +75,6 @@ struct RigctlServer::Impl {
     int next_id = 1;
     std::map<int, std::unique_ptr<Client>> clients;
     std::deque<int> send_queue;  // clients whose commands wait for a gap, or for room
-    bool sending = false;        // inside send_waiting
     bool stopping = false;
     std::function<std::string()> info_source;
     std::function<void(int)> count_watcher;
@@ -277,10 +275,8 @@ struct RigctlServer::Impl {
         count_changed();
     }
 
-    // Frees closed clients; never while a send is under way (a client
-    // found before it may still be in hand).
+    // Frees closed clients (once a pass, when no client is in hand).
     void reap() {
-        if (sending) return;
         std::erase_if(clients, [](const auto& kv) { return kv.second->dead; });
     }
 
@@ -317,7 +313,6 @@ struct RigctlServer::Impl {
     // or a gap on the line (busy until finish()).
     void start(Client& c, const std::string& line) {
         c.req = parse_line(line);
-        ++c.request_no;
         c.plan = Plan{};
         c.next_command = 0;
         if (c.req.empty) return;
@@ -461,18 +456,11 @@ struct RigctlServer::Impl {
     // is done with (answered, or gone).
     bool send_commands(int id) {
         Client* c = find(id);
-        const std::uint64_t request_no = c->request_no;
         const Request req = c->req;
         while (c->next_command < c->plan.commands.size()) {
             if (!port.between_commands()) return false;
             const r8::Command cmd = c->plan.commands[c->next_command];
             if (!port.send(cmd)) return false;
-            c = find(id);  // the pump ran inside the send: the client may be gone, or answered
-            if (!c || c->request_no != request_no || c->stage != Stage::kWaitSend) {
-                note_set(req);
-                std::erase(send_queue, id);
-                return true;
-            }
             ++c->next_command;
         }
         std::erase(send_queue, id);
@@ -485,8 +473,8 @@ struct RigctlServer::Impl {
     // clients' commands first, whole and in order, then a status request,
     // so the record that answers it shows what they set.
     void send_waiting() {
-        if (sending) return;  // the kit serves the pump inside a send: not again meanwhile
-        sending = true;
+        // finish() goes on to the client's next line, which may call this
+        // again: each pass of the loop reads the queue afresh, so both agree.
         while (port.usable() && port.between_commands()) {
             if (!send_queue.empty()) {
                 const int id = send_queue.front();
@@ -500,7 +488,7 @@ struct RigctlServer::Impl {
             }
             if (!should_ask()) break;
             if (!port.send(r8::cmd::kStatusRequest)) break;
-            const int due = port.backlog_ms() + limits.request_lost_ms;  // never serves the pump
+            const int due = port.backlog_ms() + limits.request_lost_ms;
             ++asked;
             asked_due_ms = pump::now_ms() + due;
             own_requests.push_back(asked_due_ms);
@@ -512,7 +500,6 @@ struct RigctlServer::Impl {
                 send_waiting();
             });
         }
-        sending = false;
     }
 
     // Appends the request's answer to the client's output and hands it to

@@ -2,8 +2,7 @@
 #include "key_pass_through.h"
 
 #include "link/commands.h"
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "net/listener.h"
 #include "pc/keyboard.h"
 

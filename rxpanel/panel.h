@@ -8,7 +8,7 @@
 
 #include "entry_box.h"
 #include "link/port_table.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "on_air_state.h"
 #include "winlib/winlib.h"
 

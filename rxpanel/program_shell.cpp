@@ -38,7 +38,7 @@
 #include "suspend.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -156,7 +156,7 @@ void Uninit(Panel& panel) {
         if (!panel.exit_note.empty()) panel.exit_note += '\n';
         panel.exit_note += "rxpanel: r8init.in1 cannot be written here; the port chosen is not kept";
     }
-    ComClose();
+    r8::close_port();
     deinstall_int1c_(p_clock);
     r8final();
     normvideo();

@@ -3,8 +3,7 @@
 
 #include <utility>
 
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "network_port.h"
 #include "status_poll.h"
 

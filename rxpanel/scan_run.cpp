@@ -31,7 +31,7 @@
 #include "status_poll.h"
 #include "link/check_status.h"
 #include "link/commands.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;

@@ -25,7 +25,7 @@
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/folder_file.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "link/status_record.h"
 #include "on_air.h"
 #include "panel.h"

@@ -9,7 +9,7 @@
 #include "on_air.h"
 #include "panel_marks.h"
 #include "link/check_status.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "link/status_record.h"
 #include "winlib/winlib.h"
 

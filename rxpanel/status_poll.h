@@ -1,7 +1,7 @@
 // The status poll and the panel's indicators drawn from each record.
 #pragma once
 
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "link/status_record.h"
 #include "panel.h"
 

@@ -15,7 +15,7 @@
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -50,7 +50,7 @@ void re_open(Panel& panel) {
 
 void suspend_link(Panel& panel) {
     put_text_at(kMessageCol, kStatusRow, kMessageAttribute, " PROGRAM SUSPENDED-SPACEBAR TO RESTORE ");
-    ComClose();
+    r8::close_port();
     re_open(panel);
     draw_port_status(panel);
     restore_border();

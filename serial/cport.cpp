@@ -1,8 +1,10 @@
 // The serial kit over a POSIX terminal device.  One port is open at a time.
 // Its receive and transmit queues are rings of the sizes given to ComOpen;
-// an fd watch of the event pump fills and drains them, as the UART
-// interrupt handler would, and the kit's operations run a non-blocking pump
-// pass first so that polling code sees what has arrived.
+// an fd watch of the event pump fills and drains them while the program
+// waits, as the UART interrupt handler would.  The kit's operations never
+// run the pump: each reads what the device has now and hands over what it
+// takes now, so polling code sees what has arrived, and only waits run the
+// pump.
 #include "serial/cport.h"
 
 #include <fcntl.h>
@@ -10,7 +12,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +33,6 @@ constexpr std::int64_t kFifoChars = kPacedBurstChars;
 // Characters of credit a paced wake-up waits for: a burst's worth, so a
 // long transmission wakes the program about 25 times a second, not 240.
 constexpr std::int64_t kWakeChars = kFifoChars;
-constexpr std::int64_t kCloseStallMs = 2000;  // closing gives up after this long with nothing leaving
-constexpr int kCloseStepMs = 20;
 
 // A ring of bytes with a fixed capacity.
 class ByteQueue {
@@ -123,18 +122,6 @@ void restore_line(void*) {
 void forget_line() {
     pump::pop_restore(g_line.id);
     g_line = LineRestore{};
-}
-
-// The kit's operations run a pump pass so that polling code sees what has
-// arrived; called again from inside that pass (a per-pass check that asks
-// for ComLenTx, say) they do not start another one.
-int g_serving = 0;
-
-void serve() {
-    if (g_serving) return;
-    ++g_serving;
-    pump::poll_once();
-    --g_serving;
 }
 
 int tcsetattr_retry(int fd, const termios& t) {
@@ -275,44 +262,22 @@ void on_writable() {
     }
 }
 
-std::int64_t real_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+// The kit's own I/O at a call, as the pump's watch would do it, without a
+// pass: a look at the device alone (no wait), then what it has received
+// is read and what it is ready for is handed over.
+void device_io() {
+    if (g.fd < 0) return;
+    pollfd p{.fd = g.fd, .events = 0, .revents = 0};
+    if (want_read()) p.events |= POLLIN;
+    if (want_write()) p.events |= POLLOUT;
+    if (::poll(&p, 1, 0) <= 0) return;
+    if (p.revents & POLLIN) on_readable();
+    if ((p.revents & POLLOUT) && g.fd >= 0) on_writable();
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN) && g.fd >= 0) vanish();
 }
 
 // Bytes still to go: the kit's queue and what the driver holds.
 std::size_t pending_output() { return g.tx.size() + cport::driver_output(g.fd); }
-
-// Lets pending output go before the port closes.  The wait follows the
-// bytes: it lasts while the count keeps falling, however long the load, and
-// ends once it has not fallen for kCloseStallMs (CTS may never come).  The
-// rest is then dropped so that close() does not wait for it.  Nothing is
-// flushed once all has gone: on a pseudo-terminal the flush would throw
-// away what the far side has not read yet, which the driver counts as sent.
-void drain_output() {
-    // Inside a pump pass (a close from a callback) no pass of our own is
-    // started: the queue is handed over directly, on the real clock.
-    const bool nested = g_serving > 0;
-    auto now = [nested] { return nested ? real_ms() : pump::now_ms(); };
-    std::size_t least = pending_output();
-    std::int64_t progress_ms = now();
-    while (least > 0 && now() - progress_ms < kCloseStallMs) {
-        if (nested) {
-            on_writable();
-            ::poll(nullptr, 0, kCloseStepMs);
-        } else {
-            pump::wait(kCloseStepMs);
-        }
-        if (g.fd < 0) return;  // gone meanwhile
-        const std::size_t left = pending_output();
-        if (left < least) {
-            least = left;
-            progress_ms = now();
-        }
-    }
-    if (least > 0) tcflush(g.fd, TCOFLUSH);
-}
 
 // Why the last ComOpen failed: an errno value, 0 after a success.
 int g_open_errno = 0;
@@ -386,7 +351,13 @@ int ComOpenError() { return g_open_errno; }
 
 void ComClose() {
     if (g.fd < 0) return;
-    drain_output();
+    device_io();
+    if (g.fd < 0) return;  // gone meanwhile
+    // What is left would hold up close() (a UART's driver waits for it):
+    // it is dropped.  Nothing is flushed once all has gone: on a
+    // pseudo-terminal the flush would throw away what the far side has
+    // not read yet, which the driver counts as sent.
+    if (pending_output() > 0) tcflush(g.fd, TCOFLUSH);
     close_device(true);
 }
 
@@ -415,12 +386,12 @@ int ComHandshake(unsigned char type, unsigned threshold) {
 int ComPutc(int c) {
     if (g.fd < 0) return -1;
     if (g.tx.space() == 0) {
-        serve();
+        device_io();
         if (g.fd < 0 || g.tx.space() == 0) return -1;
     }
     const auto b = static_cast<std::uint8_t>(c);
     g.tx.push(&b, 1);
-    serve();
+    device_io();
     arm_pace_timer();
     return 0;
 }
@@ -430,7 +401,7 @@ std::size_t ComWrite(const void* data, std::size_t n) {
     const std::size_t room = g.tx.space();
     const std::size_t take = std::min(room, n);
     if (take > 0) g.tx.push(static_cast<const std::uint8_t*>(data), take);
-    serve();
+    device_io();
     arm_pace_timer();
     return take;
 }
@@ -439,8 +410,8 @@ std::size_t ComTxRoom() { return g.fd < 0 ? 0 : g.tx.space(); }
 
 int ComGetc() {
     if (g.fd < 0) return 0;
-    serve();
-    if (g.rx.empty()) return 0;
+    device_io();
+    if (g.fd < 0 || g.rx.empty()) return 0;
     const int c = g.rx.pop();
     update_hold();
     return c;
@@ -449,8 +420,8 @@ int ComGetc() {
 char* ComGets(char* buf, int count, int end) {
     if (!buf || count < 0) return buf;
     int n = 0;
+    if (g.fd >= 0) device_io();
     if (g.fd >= 0) {
-        serve();
         const bool has_end = end >= 0 && end <= 255;
         while (n < count && !g.rx.empty()) {
             const std::uint8_t c = g.rx.pop();
@@ -465,13 +436,12 @@ char* ComGets(char* buf, int count, int end) {
 
 unsigned ComLenRx() {
     if (g.fd < 0) return 0;
-    serve();
+    device_io();
     return static_cast<unsigned>(g.rx.size());
 }
 
 unsigned ComLenTx() {
-    if (g.fd < 0) return 0;
-    serve();
+    device_io();
     if (g.fd < 0) return 0;
     return static_cast<unsigned>(std::min<std::size_t>(pending_output(), UINT_MAX));
 }

@@ -1,6 +1,9 @@
 // The serial-port kit: the operations both programs call, over a POSIX
 // serial device.  The receive and transmit queues are filled and drained by
-// the event pump (pump/pump.h), as the UART interrupt handler would.
+// the event pump (pump/pump.h) while the program waits, as the UART
+// interrupt handler would.  No operation runs the pump: each only reads
+// what the device has now and hands over what it takes now (paced as
+// below), so a loop that waits for the line must wait in the pump.
 //
 // The port word selects the port by its I/O base in the low 12 bits (3F8h
 // COM1, 2F8h COM2, 3E8h COM3, 2E8h COM4); the top 4 bits (interrupt vector)
@@ -36,11 +39,10 @@ inline constexpr unsigned char kHandshakeCts = 0x10;  // transmit flow control (
 // not a terminal, EBUSY when another program holds it, EINVAL when the line
 // settings were refused, ENODEV for a port without a device.
 int ComOpenError();
-// Closes the port and gives the device its original settings back.
-// Pending output (ComLenTx) goes out first: the wait lasts as long as that
-// count keeps falling, and ends once it has not fallen for 2 s (no CTS, a
-// dead line); what is left then is dropped.  ComFlushTx first to close at
-// once.
+// Closes the port at once and gives the device its original settings back.
+// What the device takes now is handed over; what is still pending then
+// (ComLenTx) is dropped.  To let pending output go first, wait in the pump
+// while ComLenTx falls (r8::close_port in link/port_table.h does).
 void ComClose();
 // Sets flow control for the open port; threshold applies to kHandshakeRts.
 [[nodiscard]] int ComHandshake(unsigned char type, unsigned threshold);
@@ -57,8 +59,9 @@ void ComGatherRx(unsigned ms);
 // many characters, the line's rate on average.
 inline constexpr unsigned kPacedBurstChars = 40;
 
-// Queues as many of the n bytes as there is room for, with one pump pass
-// for all of them (ComPutc runs one per byte); returns how many.
+// Queues as many of the n bytes as there is room for, and hands the device
+// what it takes now, once for all of them (ComPutc does it per byte);
+// returns how many.
 [[nodiscard]] std::size_t ComWrite(const void* data, std::size_t n);
 // Room left in the transmit queue, in bytes; 0 without a port.
 std::size_t ComTxRoom();
@@ -81,7 +84,7 @@ unsigned ComLenTx();
 // bytes (TIOCOUTQ, at the same rate from now); whichever comes later.  A
 // past moment once all has gone; the pump time without a port.  What is
 // still in the kit's own queue is not counted (ComLenTx counts it).  Only
-// asks the driver: runs no pump pass, hands nothing over.
+// asks the driver: hands nothing over.
 std::int64_t ComTxDoneMs();
 void ComFlushRx();
 void ComFlushTx();

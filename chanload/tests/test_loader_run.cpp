@@ -879,6 +879,9 @@ TEST_F(LoaderRun, PortThatStopsAfterTheKeyIsReportedBeforeTheEnd) {
     kbd::script_key_after(1000, kbd::plain('x'));
     kbd::script_key_after(1000, kbd::plain('y'));
     EXPECT_EQ(run_loader(io), kExitNotLoaded);
+    // The second key was typed ahead, so the loader waits no more after its
+    // last screen: the next pass shows it (as stopping the presenter does).
+    pump::wait(0);
     EXPECT_TRUE(any_frame_has(18, "Sending the last commands, please wait ..."));
     EXPECT_TRUE(any_frame_has(18, "THE PORT TOOK NO BYTES FOR 5 SECONDS", attr::kAlarm));
     // Both keys were taken.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "pump/pump.h"

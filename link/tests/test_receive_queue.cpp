@@ -8,8 +8,7 @@
 
 #include "link/check_status.h"
 #include "link/commands.h"
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "link/status_record.h"
 #include "pc/keyboard.h"
 #include "pty_port.h"

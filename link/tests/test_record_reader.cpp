@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "link/commands.h"
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "link/status_record.h"
 #include "pty_port.h"
 #include "pump/pump.h"
@@ -215,22 +214,16 @@ TEST_F(RecordReader, BetweenCommandsOnlyAfterACompleteCommand) {
     EXPECT_EQ(sent(), "RA\rCU\rF15.00500M1\rPR\r07\r4RA\r");
 }
 
-TEST_F(RecordReader, NotBetweenCommandsWhileOneIsGoingOut) {
-    // The kit serves the pump inside the write: code run there sees the send.
-    std::vector<bool> between, sending;
-    const pump::WatchId w = pump::every_pass([&] {
-        between.push_back(r8::between_commands());
-        sending.push_back(r8::sending());
-    });
+TEST_F(RecordReader, ASendWithRoomRunsNoPumpPass) {
+    // Only waits run the pump: nothing else can run in the middle of a send.
+    int passes = 0;
+    const pump::WatchId w = pump::every_pass([&] { ++passes; });
     r8::send(r8::cmd::frequency("14.23000"));
     pump::unwatch(w);
-    ASSERT_FALSE(between.empty());
-    for (std::size_t i = 0; i < between.size(); ++i) {
-        EXPECT_FALSE(between[i]) << i;
-        EXPECT_TRUE(sending[i]) << i;
-    }
+    EXPECT_EQ(passes, 0);
     EXPECT_FALSE(r8::sending());
     EXPECT_TRUE(r8::between_commands());
+    EXPECT_EQ(sent(), "F14.23000 \r");
 }
 
 }  // namespace
@@ -266,6 +259,28 @@ TEST_F(FullQueue, ACommandIsQueuedWholeOrNotAtAll) {
     for (int i = 0; i < queued; ++i) want += set.text();
     want += "RA\r";
     EXPECT_EQ(line, want);
+}
+
+TEST_F(FullQueue, NotBetweenCommandsWhileOneWaitsForRoom) {
+    // The panel's command waits in the pump for room: code run by that wait
+    // (a network client's send) sees the line taken and holds back.
+    const r8::Command set = r8::cmd::frequency("14.23000");
+    while (r8::try_send(set)) {
+    }
+    std::vector<bool> between, sending;
+    const pump::WatchId w = pump::every_pass([&] {
+        between.push_back(r8::between_commands());
+        sending.push_back(r8::sending());
+    });
+    r8::send(r8::cmd::kStatusRequest);
+    pump::unwatch(w);
+    ASSERT_FALSE(between.empty());
+    for (std::size_t i = 0; i < between.size(); ++i) {
+        EXPECT_FALSE(between[i]) << i;
+        EXPECT_TRUE(sending[i]) << i;
+    }
+    EXPECT_FALSE(r8::sending());
+    EXPECT_TRUE(r8::between_commands());
 }
 
 }  // namespace

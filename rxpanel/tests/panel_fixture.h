@@ -20,7 +20,7 @@
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
+#include "link/record_stream.h"
 #include "pc/keyboard.h"
 #include "sim/r8sim.h"
 

@@ -12,8 +12,7 @@
 
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
-#include "link/record_reader.h"
+#include "link/record_stream.h"
 #include "pump/pump.h"
 #include "serial/cport.h"
 #include "sim/r8sim.h"

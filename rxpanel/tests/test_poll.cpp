@@ -166,6 +166,8 @@ class ArrivalTest : public PollTest {
     void inject_and_watch(std::string bytes, std::vector<std::string> channels) {
         drive().then([this, bytes, channels] {
             injected_ms_ = pump::now_ms();
+            const r8::TakenRecord* last = r8::latest_record();
+            seq_at_inject_ = last ? last->seq : 0;
             drawn_ms_.assign(channels.size(), -1);
             watch_ = pump::every_pass([this, channels] {
                 for (std::size_t i = 0; i < channels.size(); ++i)
@@ -180,6 +182,7 @@ class ArrivalTest : public PollTest {
     }
     pump::WatchId watch_ = 0;
     std::int64_t injected_ms_ = -1;
+    std::uint64_t seq_at_inject_ = 0;
     std::vector<std::int64_t> drawn_ms_;
 };
 
@@ -187,9 +190,15 @@ TEST_F(ArrivalTest, TheSecondOfTwoRecordsInOneWriteIsDrawnWithTheFirst) {
     drive().key(kbd::plain('S'));
     inject_and_watch(record('*', "34", "28998", "15.00500") + record(' ', "56", "04400", " 7.12345"), {"34", "56"});
     drive().then([&] {
-        ASSERT_GE(drawn_ms_[0], 0);
+        // Both are taken in one wake-up, so no pump pass may see the first
+        // on the screen before the second replaces it.
         ASSERT_GE(drawn_ms_[1], 0);
-        EXPECT_LT(drawn_ms_[1] - drawn_ms_[0], 50);
+        EXPECT_LT(drawn_ms_[1] - injected_ms_, 50);
+        if (drawn_ms_[0] >= 0) {
+            EXPECT_LT(drawn_ms_[1] - drawn_ms_[0], 50);
+        }
+        ASSERT_NE(r8::latest_record(), nullptr);
+        EXPECT_EQ(r8::latest_record()->seq, seq_at_inject_ + 2) << "both records taken";
         EXPECT_EQ(text(56, 5, 10), " 7.123.45 ");
     });
     drive().quit();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "link/port_table.h"
 #include "pump/pump.h"
 #include "serial/cport.h"
 #include "serial/driver_output.h"
@@ -509,21 +510,31 @@ TEST_F(Kit, VanishingWhileIdleIsNoticed) {
     expect_harmless();
 }
 
-TEST_F(Kit, QueriesFromInsideAPumpPassDoNotNestPasses) {
+// Only waits run the pump: the kit's calls do their own I/O at once (the
+// far side gets the byte, the kit sees the answer) without a pump pass,
+// and a per-pass check that asks the kit runs once a pass.
+TEST_F(Kit, CallsRunNoPumpPass) {
     ASSERT_EQ(open_com1(), 0);
     int calls = 0;
     const pump::WatchId check = pump::every_pass([&] {  // a per-pass check that asks the kit
         ++calls;
-        ComLenTx();
-        ComLenRx();
-        ComGetc();
+        (void)ComLenTx();
+        (void)ComLenRx();
     });
     ASSERT_EQ(ComPutc('x'), 0);
+    ASSERT_EQ(ComWrite("y", 1), 1u);
+    EXPECT_EQ(ComLenTx(), 0u) << "handed over in the call";
+    EXPECT_EQ(calls, 0) << "no pass ran inside the calls";
+    EXPECT_EQ(a.read_some(), "xy");
+    a.write_all("z");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (ComLenRx() == 0 && std::chrono::steady_clock::now() < end) ::poll(nullptr, 0, 1);  // not the pump
+    EXPECT_EQ(ComGetc(), 'z') << "read in the call";
+    EXPECT_EQ(calls, 0);
     pump::wait(5);
     pump::unwatch(check);
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, 10) << "each pass runs the check once";
-    EXPECT_EQ(a.read_some(), "x");
 }
 
 TEST_F(Kit, NoModemLinesOnAPty) {
@@ -580,10 +591,11 @@ class KitOverUart : public Kit {
         Kit::TearDown();
         cport::set_driver_output_query(nullptr);
     }
-    // Virtual milliseconds ComClose takes.
+    // Virtual milliseconds the waiting close (link's close_port, which
+    // waits in the pump while ComLenTx falls) takes.
     static std::int64_t timed_close() {
         const std::int64_t t0 = pump::now_ms();
-        ComClose();
+        r8::close_port();
         return pump::now_ms() - t0;
     }
 };
@@ -665,6 +677,17 @@ TEST_F(KitOverUart, CloseWaitsWhileOutputKeepsLeaving) {
         EXPECT_EQ(g_driver.queued() == 0, c.all_sent) << c.name;
         EXPECT_FALSE(ComIsOpen()) << c.name;
     }
+}
+
+// The kit's own close does not wait: what is still pending is dropped.
+TEST_F(KitOverUart, ComCloseAloneClosesAtOnce) {
+    ASSERT_EQ(open_com1(), 0);
+    g_driver.held = 4000;
+    g_driver.start_ms = pump::now_ms();
+    const std::int64_t t0 = pump::now_ms();
+    ComClose();
+    EXPECT_EQ(pump::now_ms() - t0, 0);
+    EXPECT_FALSE(ComIsOpen());
 }
 
 TEST_F(KitOverUart, CloseGivesUpAtOnceWhenTheDriverCannotSay) {

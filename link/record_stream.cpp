@@ -1,6 +1,8 @@
-// The record reader: the one line step, the panel's backlog of records the
-// pump read first, and the subscribers.
-#include "link/record_reader.h"
+// The record stream: the receive queue's held head byte, the one line
+// step, the panel's backlog of records a pump pass read first, and the
+// subscribers.  The kit's calls run no pump pass, so nothing here is ever
+// entered again from inside itself.
+#include "link/record_stream.h"
 
 #include <cstring>
 #include <deque>
@@ -10,8 +12,8 @@
 
 #include "link/commands.h"
 #include "link/port_table.h"
-#include "link/receive_queue.h"
 #include "pump/pump.h"
+#include "serial/cport.h"
 
 namespace r8 {
 
@@ -22,35 +24,55 @@ namespace {
 struct Taken {
     char raw[kStatusBufferSize] = {};
     TakenRecord record;
-    unsigned flushes = 0;  // rx_flushes() when it was taken
+    unsigned flushes = 0;  // the stream's flush count when it was taken
 };
 
 // Records read for the panel before it asked: never more than the receive
 // queue itself would have held for it.
 constexpr std::size_t kPanelBacklog = kRxQueueSize / kRecordLength + 1;
 
-struct Reader {
+struct Stream {
+    int held = -1;  // first byte of a line, taken while skipping line ends
+    unsigned flushes = 0;
     std::deque<Taken> for_panel;
     TakenRecord latest;
     bool have_latest = false;
     std::uint64_t seq = 0;
     std::map<int, RecordSubscriber> subscribers;
     int next_id = 1;
-    // A line step is running: the kit serves the pump inside it, and the
-    // pump's pass (or a subscriber) must not start another.
-    bool taking = false;
     pump::WatchId pump_pass = 0;
 };
 
-Reader& reader() {
-    static Reader r;
-    return r;
+Stream& stream() {
+    static Stream s;
+    return s;
+}
+
+bool line_end(int c) { return c == kCr || c == kLf; }
+
+// When kRecordLength or more bytes wait after the leading line ends, takes
+// at most kRecordLength of them, up to and including the first LF, into
+// line (kStatusBufferSize bytes, NUL-ended) and returns true.  Leading line
+// ends are skipped either way.
+bool take_line(char* line) {
+    auto& s = stream();
+    while (s.held < 0 && ComLenRx() > 0) {
+        const int c = ComGetc() & 0xFF;
+        if (!line_end(c)) s.held = c;
+    }
+    if (s.held < 0 || rx_waiting() < static_cast<unsigned>(kRecordLength)) return false;
+
+    std::memset(line, 0, kStatusBufferSize);
+    line[0] = static_cast<char>(s.held);
+    s.held = -1;
+    ComGets(line + 1, kRecordLength - 1, kLf);
+    return true;
 }
 
 enum class Step { kNone, kNotRecord, kRecord };
 
 void notify(const TakenRecord& r) {
-    auto& s = reader();
+    auto& s = stream();
     std::vector<int> ids;
     ids.reserve(s.subscribers.size());
     for (const auto& [id, cb] : s.subscribers) ids.push_back(id);
@@ -69,7 +91,7 @@ Step step(Taken& t) {
     const std::string_view line(t.raw);
     if (!has_record_form(line)) return Step::kNotRecord;
 
-    auto& s = reader();
+    auto& s = stream();
     const std::string_view text = line.substr(0, line.find_first_of("\r\n"));
     TakenRecord& r = t.record;
     r = TakenRecord{};
@@ -77,7 +99,7 @@ Step step(Taken& t) {
     r.status = decode_status(text);
     r.taken_ms = pump::now_ms();
     r.seq = ++s.seq;
-    t.flushes = rx_flushes();
+    t.flushes = s.flushes;
     s.latest = r;
     s.have_latest = true;
     notify(r);
@@ -87,18 +109,14 @@ Step step(Taken& t) {
 // The panel's next record: the oldest one read for it since the last flush,
 // else one line step.
 LineTaken next_for_panel(Taken& out) {
-    auto& s = reader();
-    while (!s.for_panel.empty() && s.for_panel.front().flushes != rx_flushes()) s.for_panel.pop_front();
+    auto& s = stream();
+    while (!s.for_panel.empty() && s.for_panel.front().flushes != s.flushes) s.for_panel.pop_front();
     if (!s.for_panel.empty()) {
         out = s.for_panel.front();
         s.for_panel.pop_front();
         return LineTaken::kRecord;
     }
-    if (s.taking) return LineTaken::kNothing;
-    s.taking = true;
-    const Step st = step(out);
-    s.taking = false;
-    switch (st) {
+    switch (step(out)) {
         case Step::kNone: return LineTaken::kNothing;
         case Step::kNotRecord: return LineTaken::kShortLine;
         case Step::kRecord: return LineTaken::kRecord;
@@ -108,10 +126,39 @@ LineTaken next_for_panel(Taken& out) {
 
 }  // namespace
 
+unsigned rx_waiting() { return ComLenRx() + (stream().held >= 0 ? 1u : 0u); }
+
+int rx_take() {
+    auto& s = stream();
+    if (s.held >= 0) {
+        const int c = s.held;
+        s.held = -1;
+        return c;
+    }
+    if (ComLenRx() == 0) return -1;
+    return ComGetc() & 0xFF;
+}
+
+bool rx_take_line_end() {
+    auto& s = stream();
+    if (s.held >= 0 || ComLenRx() == 0) return false;  // a held byte is never a line end
+    const int c = ComGetc() & 0xFF;
+    if (line_end(c)) return true;
+    s.held = c;
+    return false;
+}
+
+void rx_flush() {
+    auto& s = stream();
+    s.held = -1;
+    ++s.flushes;
+    ComFlushRx();
+}
+
+unsigned rx_flushes() { return stream().flushes; }
+
 bool read_records() {
-    auto& s = reader();
-    if (s.taking) return false;
-    s.taking = true;
+    auto& s = stream();
     bool any = false;
     // Nothing is taken, not even line ends, unless a line could be complete:
     // the line end after the last record stays for whoever waits for it
@@ -125,26 +172,25 @@ bool read_records() {
         s.for_panel.push_back(t);
         if (s.for_panel.size() > kPanelBacklog) s.for_panel.pop_front();
     }
-    s.taking = false;
     return any;
 }
 
 const TakenRecord* latest_record() {
-    const auto& s = reader();
+    const auto& s = stream();
     return s.have_latest ? &s.latest : nullptr;
 }
 
 int subscribe_records(RecordSubscriber cb) {
-    auto& s = reader();
+    auto& s = stream();
     const int id = s.next_id++;
     s.subscribers.emplace(id, std::move(cb));
     return id;
 }
 
-void unsubscribe_records(int id) { reader().subscribers.erase(id); }
+void unsubscribe_records(int id) { stream().subscribers.erase(id); }
 
 void read_records_in_pump(bool on) {
-    auto& s = reader();
+    auto& s = stream();
     if (on && s.pump_pass == 0) {
         s.pump_pass = pump::every_pass([] { read_records(); });
     } else if (!on && s.pump_pass != 0) {
@@ -153,7 +199,7 @@ void read_records_in_pump(bool on) {
     }
 }
 
-bool records_read_in_pump() { return reader().pump_pass != 0; }
+bool records_read_in_pump() { return stream().pump_pass != 0; }
 
 LineTaken take_status_line(char* buf) {
     Taken t;

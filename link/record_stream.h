@@ -1,12 +1,25 @@
-// The one reader of the receiver's status records.  Lines are taken from
-// the receive queue in this one place, a line with the record's form is
-// decoded once, and the record goes to whoever waits for it: the panel's
-// poll and the station log (through take_status_line), and any subscriber
-// (a network command waiting for its answer).
+// The record stream: everything that takes the receiver's bytes from the
+// serial kit's receive queue.  Lines are taken in this one place, a line
+// with the record's form is decoded once, and the record goes to whoever
+// waits for it: the panel's poll and the station log (through
+// take_status_line), and any subscriber (a network command waiting for its
+// answer).
+//
+// The receiver ends its status record with CR LF, acknowledges most
+// commands with a lone LF and the frequency, recall and store commands with
+// CR LF or a lone CR, so line ends stand in the queue between records.  A
+// line is taken only when a whole record's worth of bytes waits after the
+// line ends at the head of the queue (a CR in front would shift every
+// position); the stream never takes a partial record.
+//
+// The kit cannot peek, so the first byte after the skipped line ends may be
+// held here until the rest of its line arrives.  Everything that empties
+// or samples the receive queue goes through rx_flush() / rx_take() so that
+// held byte is treated as the head of the queue.
 //
 // Every record is handed to the panel once, in the order received, whether
-// the panel's own take_status_line read it or the pump read it first for a
-// subscriber.  A record the panel has not taken yet is thrown away by
+// the panel's own take_status_line read it or a pump pass read it first for
+// a subscriber.  A record the panel has not taken yet is thrown away by
 // rx_flush(), like the bytes still in the queue.
 #pragma once
 
@@ -16,6 +29,24 @@
 #include "link/status_record.h"
 
 namespace r8 {
+
+// ---------------------------------------------------------------- bytes
+
+// Bytes waiting: the held head byte, if any, plus the kit's receive queue.
+unsigned rx_waiting();
+// Takes the head byte; -1 when nothing waits.
+[[nodiscard]] int rx_take();
+// Takes the head byte if it is a line end (CR or LF); false, and nothing
+// taken, when another byte or none is at the head.
+[[nodiscard]] bool rx_take_line_end();
+// ComFlushRx, and the held byte goes too, and with them every record read
+// for the panel that it has not taken yet.
+void rx_flush();
+// How many times rx_flush() has emptied the queue: whatever was taken from
+// the queue before the latest flush counts as thrown away with it.
+unsigned rx_flushes();
+
+// ---------------------------------------------------------------- records
 
 struct TakenRecord {
     char text[kStatusBufferSize] = {};  // as received, NUL-ended, without the line end
@@ -40,8 +71,8 @@ using RecordSubscriber = std::function<void(const TakenRecord&)>;
 int subscribe_records(RecordSubscriber s);
 void unsubscribe_records(int id);
 
-// While on, the pump reads records on every pass, so a subscriber gets them
-// even while the panel is in a dialog and nobody polls.  Off by default.
+// While on, every pump pass reads records, so a subscriber gets them even
+// while the panel is in a dialog and nobody polls.  Off by default.
 void read_records_in_pump(bool on);
 // Whether the pump reads records (someone waits for them outside the panel).
 bool records_read_in_pump();
@@ -54,7 +85,7 @@ enum class LineTaken {
     kRecord,     // a record was handed over
 };
 
-// The panel's next record: one the pump read before, else one line from
+// The panel's next record: one a pump pass read before, else one line from
 // the receive queue (when a record's worth of bytes waits after the leading
 // line ends: at most kRecordLength, up to and including the first LF).  For
 // a record, buf (kStatusBufferSize bytes) gets it as taken, line end and
