@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "chanload/csv_file.h"
 #include "chanload/log_file.h"
 #include "chanload/screens.h"
+#include "link/channel_names.h"
 #include "link/commands.h"
 #include "link/port_table.h"
 #include "link/status_record.h"
@@ -232,7 +234,11 @@ int run_backup(const BackupIo& io) {
 
     const LogStamp when = io.stamp ? *io.stamp : stamp_now();
     std::string content;
-    for (const ChannelAnswer& a : answers) content += backup_line(a, when) + "\r\n";
+    if (is_csv_name(io.path)) {
+        content = channels_csv(answers, r8::read_channel_names(r8::kChannelNamesFile).names);
+    } else {
+        for (const ChannelAnswer& a : answers) content += backup_line(a, when) + "\r\n";
+    }
     if (to_stdout) {
         bool ok = std::fwrite(content.data(), 1, content.size(), io.data_out) == content.size() &&
                   std::fflush(io.data_out) == 0;

@@ -12,13 +12,16 @@
 
 #include "chanload/answer_input.h"
 #include "chanload/channel_commands.h"
+#include "chanload/csv_file.h"
 #include "chanload/log_file.h"
 #include "chanload/screens.h"
 #include "chanload/setting_fields.h"
 #include "chanload/verify.h"
+#include "link/channel_names.h"
 #include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
+#include "link/regular_file.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pump/pump.h"
@@ -182,6 +185,10 @@ void Uninit(bool drained) {
 // into the next command and spoil a channel.
 void send_channels(const LogTables& t, ChannelCounter counter, PortOutput& out) {
     for (int i = 0; i < t.chosen; ++i) {
+        if (t.own_channels) {
+            const int n = t.db_channel[static_cast<std::size_t>(i)];
+            counter = {n / 10, n % 10};
+        }
         bool ok = true;
         for (const r8::Command& c : channel_commands(t.db[static_cast<std::size_t>(i)], counter)) {
             if (c.size() == 0) continue;
@@ -358,7 +365,8 @@ int close_loading(const LoaderIo& io, Screen& scr, PortOutput& out, const LogTab
     if (out.drained() && io.verify && chosen > 0) {
         std::vector<int> channels;
         ChannelCounter c = first;
-        for (int i = 0; i < chosen; ++i, c.advance()) channels.push_back(c.tens * 10 + c.units);
+        for (int i = 0; i < chosen; ++i, c.advance())
+            channels.push_back(t.own_channels ? t.db_channel[static_cast<std::size_t>(i)] : c.tens * 10 + c.units);
         auto checked = [&](int n) {
             closing_bar(scr, kCheckBarRow, n, chosen);
             scr.text_quiet(kClosingColumn, kCheckCountRow, attr::kPrompt,
@@ -414,6 +422,32 @@ bool open_log(const std::string& name, std::FILE*& f) {
     if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
         std::fclose(f);
         f = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// A spreadsheet's rows into the tables and its names into CHANNEL.NAM;
+// false, the refusal shown, when a row or the names cannot be kept.
+bool read_spreadsheet(Screen& scr, const std::string& name, LogTables& t) {
+    const r8::FileText file = r8::read_regular_file(name, kCsvMaxBytes);
+    if (!file.ok) {
+        show_abort(scr, text::kCannotOpen);
+        return false;
+    }
+    const CsvRead csv = read_channels_csv(file.text);
+    if (csv.fault.row != 0) {
+        show_refusal(scr, "ROW " + std::to_string(csv.fault.row) + " OF THE FILE CANNOT BE LOADED:",
+                     (csv.fault.column.empty() ? "" : "COLUMN " + csv.fault.column + ": ") + csv.fault.what);
+        return false;
+    }
+    put_in_tables(csv, t);
+    if (!csv.names_given) return true;
+    r8::ChannelNamesRead kept = r8::read_channel_names(r8::kChannelNamesFile);
+    std::string why = kept.why;
+    if (kept.ok) merge_names(csv, kept.names);
+    if (!kept.ok || !r8::write_channel_names(r8::kChannelNamesFile, kept.names, &why)) {
+        show_refusal(scr, std::string("THE NAMES CANNOT BE KEPT IN ") + r8::kChannelNamesFile + ":", why);
         return false;
     }
     return true;
@@ -481,14 +515,17 @@ int run_loader(const LoaderIo& io) {
         return kExitNotLoaded;
     }
     std::FILE* f = nullptr;
-    if (!open_log(name.text, f)) {
+    const bool sheet = is_csv_name(name.text);
+    if (sheet) {
+        if (!read_spreadsheet(scr, name.text, t)) return kExitNotLoaded;
+    } else if (!open_log(name.text, f)) {
         show_abort(scr, text::kCannotOpen);
         return kExitNotLoaded;
     }
 
     // 2. Reading and selecting, and every marked row checked.
-    ReadOutcome outcome = read_log(f, t);
-    std::fclose(f);
+    ReadOutcome outcome = sheet ? ReadOutcome::kOk : read_log(f, t);
+    if (f) std::fclose(f);
     switch (outcome) {
     case ReadOutcome::kOk: break;
     case ReadOutcome::kTooManyRows: show_banner(scr, text::kTooManyRows); return kExitNotLoaded;
@@ -504,9 +541,11 @@ int run_loader(const LoaderIo& io) {
         return kExitNotLoaded;
     }
 
-    // 3. The start channel; with exactly 100 rows only channel 00 fits.
+    // 3. The start channel; with exactly 100 rows only channel 00 fits, and
+    // a spreadsheet's rows name their own.
     ChannelCounter counter;
-    if (t.chosen < kMaxChosen) {
+    const bool start_asked = t.chosen < kMaxChosen && !t.own_channels;
+    if (start_asked) {
         scr.clear();
         scr.normal();
         char line[64];
@@ -549,7 +588,7 @@ int run_loader(const LoaderIo& io) {
     send_channels(t, counter, out);
 
     // 6. The closing screen, with the verification.
-    return close_loading(io, scr, out, t, counter, t.chosen < kMaxChosen);
+    return close_loading(io, scr, out, t, counter, start_asked);
 }
 
 }  // namespace chanload

@@ -44,6 +44,10 @@ struct LogTables {
     std::array<int, kMaxChosen> db_line{};   // the file line (from 1) of each marked row
     int rows = 0;     // rows stored in `data`
     int chosen = 0;   // marked rows stored in `db`
+    // Each row of `db` goes into the channel `db_channel` names (a
+    // spreadsheet's rows), not into consecutive ones from the start channel.
+    bool own_channels = false;
+    std::array<int, kMaxChosen> db_channel{};
     // A Ctrl-Z ended the file in this line (0: none), and this many lines
     // stood after it unread (padding made of Ctrl-Z alone is not a line).
     int ctrl_z_line = 0;

@@ -1,8 +1,9 @@
 // The receiver's settings catalogue: one row for each value of each setting,
 // holding what the receiver and the programs that speak to it know of that
 // value (its enumerator, its command argument, the station log's text, the
-// loader's word and the rig-control name).  The commands, the log, the
-// loader's rows, the network server and the simulator look values up here.
+// loader's word, the rig-control name and the channel spreadsheet's word).
+// The commands, the log, the loader's rows and spreadsheets, the network
+// server and the simulator look values up here.
 // Where the panel marks a value and how its menus name it are the panel's
 // own (rxpanel/setting_screen.h), one entry for each row here.
 //
@@ -72,6 +73,7 @@ struct SettingValue {
     std::string_view log;          // as the station log writes it ("U", "2.3"); empty: not logged
     std::string_view loader_word;  // how the loader's screens name it; empty: never loaded
     std::string_view net_name;     // the rig-control protocol's name for it; empty: none
+    std::string_view sheet_word;   // the channel spreadsheet's word, as the panel's frame spells it; empty: none
 };
 
 constexpr Setting setting_of(Power) { return Setting::kPower; }
@@ -88,8 +90,8 @@ constexpr Setting setting_of(Synchro) { return Setting::kSynchro; }
 namespace catalogue_row {
 template <typename E>
 constexpr SettingValue row(E e, char arg, std::string_view log, std::string_view loader_word,
-                           std::string_view net_name) {
-    return {setting_of(e), static_cast<std::uint8_t>(e), arg, log, loader_word, net_name};
+                           std::string_view net_name, std::string_view sheet_word) {
+    return {setting_of(e), static_cast<std::uint8_t>(e), arg, log, loader_word, net_name, sheet_word};
 }
 }  // namespace catalogue_row
 
@@ -99,38 +101,38 @@ constexpr SettingValue row(E e, char arg, std::string_view log, std::string_view
 inline constexpr auto kSettingValues = [] {
     using catalogue_row::row;
     return std::array{
-        //  enumerator         arg  log    loader word   network name
-        row(Power::kOn,        'O', "",    "",           ""),
-        row(Power::kOff,       'F', "",    "",           ""),
-        row(Mode::kUsb,        '1', "U",   "USB",        "USB"),
-        row(Mode::kLsb,        '2', "L",   "LSB",        "LSB"),
-        row(Mode::kRtty,       '3', "R",   "RTTY",       "RTTY"),
-        row(Mode::kCw,         '4', "C",   "CW",         "CW"),
-        row(Mode::kFm,         '5', "F",   "FM",         "FM"),
-        row(Mode::kAm,         '6', "A",   "AM",         "AM"),
-        row(Bandwidth::k6,     '6', "6.0", "6 KHZ",      ""),
-        row(Bandwidth::k4,     '4', "4.0", "4 KHZ",      ""),
-        row(Bandwidth::k2_3,   '2', "2.3", "2.3 KHZ",    ""),
-        row(Bandwidth::k1_8,   '1', "1.8", "1.8 KHZ",    ""),
-        row(Bandwidth::k0_5,   '0', "0.5", "0.5 KHZ",    ""),
-        row(Agc::kOff,         'O', "O",   "OFF",        "OFF"),
-        row(Agc::kSlow,        'S', "S",   "SLOW",       "SLOW"),
-        row(Agc::kFast,        'F', "F",   "FAST",       "FAST"),
-        row(Gain::kAttenuator, '-', "A",   "ATTENUATOR", "ATT"),
-        row(Gain::kOff,        '0', "O",   "OFF",        ""),
-        row(Gain::kPreamp,     '+', "P",   "PREAMP",     "PREAMP"),
-        row(Blanker::kNarrow,  'N', "N",   "NARROW",     ""),
-        row(Blanker::kOff,     'F', "O",   "OFF",        ""),
-        row(Blanker::kWide,    'W', "W",   "WIDE",       ""),
-        row(Vfo::kA,           'A', "A",   "A",          "VFOA"),
-        row(Vfo::kB,           'B', "B",   "B",          "VFOB"),
-        row(Antenna::k1,       '1', "1",   "1",          ""),
-        row(Antenna::k2,       '2', "2",   "2",          ""),
-        row(Antenna::kThird,   'C', "C",   "C",          ""),
-        row(Notch::kOn,        'O', "O",   "ON",         ""),
-        row(Notch::kOff,       'F', "F",   "OFF",        ""),
-        row(Synchro::kOn,      'O', "O",   "ON",         ""),
-        row(Synchro::kOff,     'F', "F",   "OFF",        ""),
+        //  enumerator         arg  log    loader word   network name  sheet word
+        row(Power::kOn,        'O', "",    "",           "",           ""),
+        row(Power::kOff,       'F', "",    "",           "",           ""),
+        row(Mode::kUsb,        '1', "U",   "USB",        "USB",        "USB"),
+        row(Mode::kLsb,        '2', "L",   "LSB",        "LSB",        "LSB"),
+        row(Mode::kRtty,       '3', "R",   "RTTY",       "RTTY",       "RTTY"),
+        row(Mode::kCw,         '4', "C",   "CW",         "CW",         "CW"),
+        row(Mode::kFm,         '5', "F",   "FM",         "FM",         "FM"),
+        row(Mode::kAm,         '6', "A",   "AM",         "AM",         "AM"),
+        row(Bandwidth::k6,     '6', "6.0", "6 KHZ",      "",           "6"),
+        row(Bandwidth::k4,     '4', "4.0", "4 KHZ",      "",           "4"),
+        row(Bandwidth::k2_3,   '2', "2.3", "2.3 KHZ",    "",           "2.3"),
+        row(Bandwidth::k1_8,   '1', "1.8", "1.8 KHZ",    "",           "1.8"),
+        row(Bandwidth::k0_5,   '0', "0.5", "0.5 KHZ",    "",           "0.5"),
+        row(Agc::kOff,         'O', "O",   "OFF",        "OFF",        "off"),
+        row(Agc::kSlow,        'S', "S",   "SLOW",       "SLOW",       "slow"),
+        row(Agc::kFast,        'F', "F",   "FAST",       "FAST",       "fast"),
+        row(Gain::kAttenuator, '-', "A",   "ATTENUATOR", "ATT",        "attn"),
+        row(Gain::kOff,        '0', "O",   "OFF",        "",           "off"),
+        row(Gain::kPreamp,     '+', "P",   "PREAMP",     "PREAMP",     "preamp"),
+        row(Blanker::kNarrow,  'N', "N",   "NARROW",     "",           "narrow"),
+        row(Blanker::kOff,     'F', "O",   "OFF",        "",           "off"),
+        row(Blanker::kWide,    'W', "W",   "WIDE",       "",           "wide"),
+        row(Vfo::kA,           'A', "A",   "A",          "VFOA",       "a"),
+        row(Vfo::kB,           'B', "B",   "B",          "VFOB",       "b"),
+        row(Antenna::k1,       '1', "1",   "1",          "",           "1"),
+        row(Antenna::k2,       '2', "2",   "2",          "",           "2"),
+        row(Antenna::kThird,   'C', "C",   "C",          "",           "C"),
+        row(Notch::kOn,        'O', "O",   "ON",         "",           "on"),
+        row(Notch::kOff,       'F', "F",   "OFF",        "",           "off"),
+        row(Synchro::kOn,      'O', "O",   "ON",         "",           "On"),
+        row(Synchro::kOff,     'F', "F",   "OFF",        "",           "Off"),
     };
 }();
 // clang-format on

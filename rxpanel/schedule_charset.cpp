@@ -3,19 +3,12 @@
 
 #include <array>
 
+#include "link/cp1252.h"
 #include "pc/cp437.h"
 
 namespace rxpanel {
 
 namespace {
-
-// Windows-1252 0x80-0x9F; 0 where the code page leaves the byte undefined.
-// The rest of the code page is Latin-1, the first 256 code points.
-constexpr std::array<char32_t, 32> kCp1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // The plain letter of each of U+00C0-U+017F ("?" for the few that are no
 // letter), for the accented letters code page 437 lacks.
@@ -74,8 +67,7 @@ struct Cp1252Table {
     std::array<char, 256> cp437{};
     Cp1252Table() {
         for (int b = 0; b < 256; ++b) {
-            char32_t cp = static_cast<char32_t>(b);
-            if (b >= 0x80 && b < 0xA0) cp = kCp1252High[static_cast<std::size_t>(b - 0x80)];
+            const char32_t cp = cp1252::to_unicode(static_cast<std::uint8_t>(b));
             cp437[static_cast<std::size_t>(b)] = static_cast<char>(cp == 0 ? '?' : unicode_to_cp437(cp));
         }
     }

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "chanload/port_output.h"
 #include "chanload/screens.h"
 #include "chanload/tests/log_lines.h"
+#include "link/channel_names.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "pump/pump.h"
@@ -1399,6 +1401,100 @@ TEST_F(BackupRun, SignalMarkIsCarriedAndIgnoredWhenLoading) {
     start_sim();
     EXPECT_EQ(run_script("b.log\n"), kExitOk) << plain_;
     EXPECT_EQ(rx().channel(5), known_setup(5));
+}
+
+// ---------------------------------------------------------------- the spreadsheet file
+
+// Backup to a spreadsheet file, load it into another receiver, back that one
+// up: every channel verified, the same file, and the names kept on the PC.
+TEST_F(BackupRun, CsvRoundTripVerifiesEveryChannelAndKeepsTheNames) {
+    start_sim();
+    fill_known();
+    const std::string names = "07 BBC WORLD\r\n42 Espa\xF1" "a, \"Norte\"\r\n99 LAST\r\n";
+    write_file(r8::kChannelNamesFile, names);
+    ASSERT_EQ(backup("first.csv"), kExitOk) << plain_;
+    const std::string first = slurp("first.csv");
+    EXPECT_TRUE(first.starts_with(
+        "channel,frequency_mhz,mode,bandwidth_khz,agc,gain,blanker,vfo,antenna,notch,sync,name\r\n00,"));
+    EXPECT_NE(first.find(",\"Espa\xC3\xB1" "a, \"\"Norte\"\"\"\r\n43,"), std::string::npos) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 101);
+
+    std::filesystem::remove(r8::kChannelNamesFile);
+    start_sim();
+    EXPECT_EQ(run_script("first.csv\n"), kExitOk) << plain_;
+    EXPECT_EQ(plain_.find("start loading"), std::string::npos) << plain_;
+    EXPECT_NE(plain_.find("100 OF 100 CHANNELS VERIFIED\n"), std::string::npos) << plain_;
+    EXPECT_EQ(slurp(r8::kChannelNamesFile), names);
+    for (int n = 0; n < 100; ++n) {
+        const r8sim::Setup want = known_setup(n), got = rx().channel(n);
+        EXPECT_EQ(got.freq_10hz, want.freq_10hz) << n;
+        EXPECT_EQ(got.mode, want.mode) << n;
+        if (want.mode != r8sim::Mode::kFm) {
+            EXPECT_EQ(got, want) << n;
+        }
+    }
+    ASSERT_EQ(backup("second.csv"), kExitOk) << plain_;
+    EXPECT_EQ(slurp("second.csv"), first);
+    ASSERT_EQ(backup("b.log"), kExitOk) << plain_;
+    EXPECT_EQ(slurp("b.log"), slurp(CHANLOAD_TEST_DATA "/backup_known.log"));
+}
+
+// A file as a spreadsheet saves it after editing: a byte-order mark, LF,
+// columns moved and added, quotes, a few rows in any order.  Each row goes
+// into the channel it names, and the names of other channels stay.
+TEST_F(LoaderRun, CsvRowsGoIntoTheChannelsTheyName) {
+    start_sim();
+    write_file(r8::kChannelNamesFile, "10 KEPT\r\n42 OLD\r\n");
+    write_file("edited.CSV", "\xEF\xBB\xBF" "Name,channel,Notes,frequency_mhz,mode,bandwidth_khz,agc,gain,blanker,vfo,antenna,"
+                             "notch,sync\n"
+                             "\"Radio \"\"X\"\"\",42,\"a, b\",14.23,USB,6,slow,off,off,a,1,off,Off\n"
+                             "NEW THREE,3,,7.05000,\"USB\",6,slow,off,off,a,1,off,Off\n");
+    EXPECT_EQ(run_script("edited.CSV\n"), kExitOk) << plain_;
+    EXPECT_EQ(received(), kPowerOn + channel_bytes("14.23000", 42) + channel_bytes("07.05000", 3) +
+                              "C42\rRA\rC03\rRA\rF\r");
+    EXPECT_NE(plain_.find("2 OF 2 CHANNELS VERIFIED\n"), std::string::npos) << plain_;
+    EXPECT_EQ(rx().channel(3).freq_10hz, 705000u);
+    EXPECT_EQ(slurp(r8::kChannelNamesFile), "03 NEW THREE\r\n10 KEPT\r\n42 Radio \"X\"\r\n");
+}
+
+// A bad value refuses the whole file before the port is opened, naming its
+// row and column; the names stay as they were.
+TEST_F(LoaderRun, CsvBadValueSendsNothingAndNamesItsRowAndColumn) {
+    start_sim();
+    write_file(r8::kChannelNamesFile, "10 KEPT\r\n");
+    write_file("bad.csv", "channel,frequency_mhz,mode,bandwidth_khz,agc,gain,blanker,vfo,antenna,notch,sync,name\r\n"
+                          "1,14.23,USB,6,slow,off,off,a,1,off,Off,ONE\r\n"
+                          "2,14.23,XYZ,6,slow,off,off,a,1,off,Off,TWO\r\n");
+    EXPECT_EQ(run_script("bad.csv\n"), kExitNotLoaded);
+    EXPECT_EQ(received(), "");
+    EXPECT_NE(plain_.find("ROW 3 OF THE FILE CANNOT BE LOADED:"), std::string::npos) << plain_;
+    EXPECT_NE(plain_.find("COLUMN mode: \"XYZ\" IS NONE OF USB LSB RTTY CW FM AM -"), std::string::npos) << plain_;
+    EXPECT_NE(plain_.find("NOTHING WAS SENT TO THE RECEIVER"), std::string::npos) << plain_;
+    EXPECT_EQ(slurp(r8::kChannelNamesFile), "10 KEPT\r\n");
+    // CHANNEL.NAM that cannot be replaced: nothing is sent either.
+    std::filesystem::remove(r8::kChannelNamesFile);
+    ASSERT_EQ(mkfifo(r8::kChannelNamesFile, 0600), 0);
+    write_file("good.csv", "channel,frequency_mhz,mode,bandwidth_khz,agc,gain,blanker,vfo,antenna,notch,sync,name\r\n"
+                           "1,14.23,USB,6,slow,off,off,a,1,off,Off,ONE\r\n");
+    EXPECT_EQ(run_script("good.csv\n"), kExitNotLoaded);
+    EXPECT_EQ(received(), "");
+    EXPECT_NE(plain_.find("THE NAMES CANNOT BE KEPT IN CHANNEL.NAM:"), std::string::npos) << plain_;
+}
+
+// The spreadsheet backup is written as the log backup is: an existing file
+// is replaced only with --force, through a temporary file renamed into place.
+TEST_F(BackupRun, CsvBackupReplacesAFileOnlyWithForce) {
+    start_sim();
+    fill_known();
+    write_file("b.csv", "keep me\r\n");
+    EXPECT_EQ(backup("b.csv"), kExitNotLoaded);
+    EXPECT_EQ(slurp("b.csv"), "keep me\r\n");
+    EXPECT_EQ(received(), "");
+    EXPECT_EQ(backup("b.csv", true), kExitOk) << plain_;
+    EXPECT_TRUE(slurp("b.csv").starts_with("channel,frequency_mhz,"));
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) files += e.path().filename() != "r8init.in1";
+    EXPECT_EQ(files, 1);
 }
 
 }  // namespace
