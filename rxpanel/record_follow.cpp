@@ -5,6 +5,7 @@
 
 #include "link/record_stream.h"
 #include "network_port.h"
+#include "record_wait.h"
 #include "status_poll.h"
 
 namespace rxpanel {
@@ -30,13 +31,14 @@ FollowRecords::~FollowRecords() {
 }
 
 void FollowRecords::take_records() {
-    r8::TakenRecord rec;
-    for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;) {
-        if (got != r8::LineTaken::kRecord) continue;
-        if (draw_) getinfo(panel_, rec);
-        else panel_.last = rec;
+    if (draw_) {
+        draw_waiting_records(panel_);
+        draw_network_mark(panel_);
+        return;
     }
-    if (draw_) draw_network_mark(panel_);
+    r8::TakenRecord rec;
+    for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;)
+        if (got == r8::LineTaken::kRecord) panel_.last = rec;
 }
 
 }  // namespace rxpanel

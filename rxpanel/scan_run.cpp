@@ -26,6 +26,7 @@
 #include "pc/keyboard.h"
 #include "pump/pump.h"
 #include "scan_box.h"
+#include "record_wait.h"
 #include "scan_log.h"
 #include "serial/cport.h"
 #include "status_poll.h"
@@ -81,52 +82,19 @@ class RowNotice {
     std::vector<cell_t> saved_;
 };
 
-// Makes the pump wake at a moment (-1: never), so that a wait sleeping in
-// it ends on time.
-class WakeAt {
-  public:
-    explicit WakeAt(std::int64_t at_ms) {
-        if (at_ms >= 0) id_ = pump::after_ms(at_ms - pump::now_ms(), [] {});
-    }
-    ~WakeAt() {
-        if (id_ >= 0) pump::cancel(id_);
-    }
-    WakeAt(const WakeAt&) = delete;
-    WakeAt& operator=(const WakeAt&) = delete;
-
-  private:
-    pump::WatchId id_ = -1;
-};
-
 // A message centred on the bottom line until a key, which only
 // acknowledges it; it stands a moment first, so that a key typed ahead
 // does not take it away unseen.
 void report(const char* text) { show_frame_message(text); }
 
-enum class Waited { kRecord, kKey, kTime };
 using Wanted = std::function<bool(const r8::TakenRecord&)>;
 
 // Draws every record that arrives until a key waits, a record `wanted`
 // accepts arrives (into *got), or the moment until_ms (-1: no end) or
 // `over` says so (both kTime).
-Waited wait_drawing(Panel& panel, std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr,
-                    const std::function<bool()>& over = {}) {
-    const WakeAt wake(until_ms);
-    for (;;) {
-        r8::TakenRecord rec;
-        for (r8::LineTaken t; (t = r8::take_status_record(rec)) != r8::LineTaken::kNothing;) {
-            if (t != r8::LineTaken::kRecord) continue;
-            getinfo(panel, rec);
-            if (wanted && wanted(rec)) {
-                *got = rec;
-                return Waited::kRecord;
-            }
-        }
-        if ((until_ms >= 0 && pump::now_ms() >= until_ms) || (over && over())) return Waited::kTime;
-        if (kbd::peek_key_or_sleep() != 0) return Waited::kKey;  // sleeps in the pump until the next event
-        CheckStatus();
-        draw_network_mark(panel);
-    }
+Waited scan_wait(Panel& panel, std::int64_t until_ms, const Wanted& wanted = {}, r8::TakenRecord* got = nullptr,
+                 const std::function<bool()>& over = {}) {
+    return wait_drawing(panel, {.until_ms = until_ms, .wanted = wanted, .over = over}, got);
 }
 
 std::int64_t after(std::int64_t ms) { return pump::now_ms() + ms; }
@@ -142,9 +110,9 @@ std::uint64_t last_seq() {
 Waited tune(Panel& panel, const ScanPlan& plan, std::uint32_t target) {
     r8::send(scan_command(plan, target));
     // A line that takes nothing for so long gets no answer either.
-    if (wait_drawing(panel, after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
+    if (scan_wait(panel, after(kSilentMs), {}, nullptr, [] { return ComLenTx() == 0; }) == Waited::kKey)
         return Waited::kKey;
-    return wait_drawing(panel, ComTxDoneMs() + plan.dwell_ms);
+    return scan_wait(panel, ComTxDoneMs() + plan.dwell_ms);
 }
 
 // A record shows the receiver neither on the step nor where `before` had
@@ -205,7 +173,7 @@ std::optional<ScanEnd> at_hit(Panel& panel, const ScanPlan& plan, const r8::Take
     const std::uint32_t on = record_step(plan, hit.status).value_or(0);  // a hit shows its step
     r8::TakenRecord moved;
     const auto moved_off = [&](const r8::TakenRecord& rec) { return tuned_elsewhere(plan, on, hit.status, rec.status); };
-    const Waited w = wait_drawing(panel, until, moved_off, &moved);
+    const Waited w = scan_wait(panel, until, moved_off, &moved);
     if (w == Waited::kRecord) {
         report(kRetunedText);
         return ScanEnd::kRetuned;
@@ -247,7 +215,7 @@ ScanEnd run_scan(Panel& panel, const ScanPlan& plan) {
         };
         for (;;) {
             r8::send(r8::cmd::kStatusRequest);
-            const Waited w = wait_drawing(panel, std::min(give_up, after(kAskAgainMs)), answers_step, &answer);
+            const Waited w = scan_wait(panel, std::min(give_up, after(kAskAgainMs)), answers_step, &answer);
             if (w == Waited::kKey) return key_ends_sweep();
             if (w == Waited::kRecord) break;
             if (pump::now_ms() >= give_up) {

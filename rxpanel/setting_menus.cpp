@@ -11,6 +11,7 @@
 #include "pc/keyboard.h"
 #include "panel_marks.h"
 #include "record_follow.h"
+#include "record_wait.h"
 #include "setting_screen.h"
 #include "startup.h"
 #include "status_poll.h"
@@ -177,13 +178,7 @@ void run_menu(Panel& panel, int index) {
     // Left after the menu has closed: what it covered is drawn again.
     const FollowRecords follow(panel, FollowRecords::Covers::kBox);
     for (;;) {
-        if (d.idle_pass_through) {
-            // The peek sleeps in the pump until something happens.
-            while (kbd::peek_key_or_sleep() == 0) {
-                key_pass_through();
-                CheckStatus();
-            }
-        }
+        if (d.idle_pass_through) (void)wait_drawing(panel, {.between = key_pass_through, .key_first = true});
         int sel = get_selection(m.w);
         if (sel < 0) {
             close_menu(panel, m);

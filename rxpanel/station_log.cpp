@@ -29,6 +29,7 @@
 #include "link/status_record.h"
 #include "on_air.h"
 #include "panel.h"
+#include "record_wait.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -115,38 +116,35 @@ int note(Panel& panel) {
 // so, and the key that ended the wait, or the next one, takes the message
 // away.
 //
-// The waits peek with kbd::peek_key_or_sleep, which lets the pump sleep until the next
-// event (serial bytes, a key, a tick), so they do not spin.
+// The waits sleep in the pump until the next event (serial bytes, a key, a
+// tick), so they do not spin.
 void filepoll(Panel& panel) {
     const std::int64_t asked = pump::now_ms();
     bool got_record = false;
     for (;;) {
-        if (kbd::peek_key_or_sleep() != 0) break;
-        if (!got_record && pump::now_ms() - asked >= kStatusWaitMs) break;
-        // Lines without the record's form are passed over all at once, not
-        // one per wake-up.
+        // One record at a time, logged rather than drawn; lines without the
+        // record's form are passed over all at once.
+        const WaitFor next_record{.until_ms = got_record ? -1 : asked + kStatusWaitMs,
+                                  .wanted = [](const r8::TakenRecord&) { return true; },
+                                  .draw = false,
+                                  .key_first = true};
         r8::TakenRecord rec;
-        r8::LineTaken got;
-        while ((got = r8::take_status_record(rec)) == r8::LineTaken::kShortLine) {
-        }
-        if (got == r8::LineTaken::kRecord) {
-            got_record = true;
-            getfileinfo(panel, rec.status);
-            // Wait for the receiver's next character (the record's line end):
-            // it ends the wait and is dropped.  Keys typed meanwhile go to the
-            // receiver.  A second without a character also ends it.
-            const std::int64_t start = pump::now_ms();
-            for (;;) {
-                if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
-                if (kbd::peek_key_or_sleep() != 0) {
-                    r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
-                    continue;
-                }
-                // The key peek above slept in the pump until the next event.
-                if (pump::now_ms() - start >= kAfterRecordWaitMs) break;
+        if (wait_drawing(panel, next_record, &rec) != Waited::kRecord) break;
+        got_record = true;
+        getfileinfo(panel, rec.status);
+        // Wait for the receiver's next character (the record's line end):
+        // it ends the wait and is dropped.  Keys typed meanwhile go to the
+        // receiver.  A second without a character also ends it.
+        const std::int64_t start = pump::now_ms();
+        for (;;) {
+            if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
+            if (kbd::peek_key_or_sleep() != 0) {
+                r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
+                continue;
             }
+            // The key peek above slept in the pump until the next event.
+            if (pump::now_ms() - start >= kAfterRecordWaitMs) break;
         }
-        CheckStatus();
     }
     if (!got_record) report_log_failure(kNoStatusText);
 }

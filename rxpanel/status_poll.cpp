@@ -8,6 +8,7 @@
 #include "network_port.h"
 #include "on_air.h"
 #include "panel_marks.h"
+#include "record_wait.h"
 #include "link/check_status.h"
 #include "link/record_stream.h"
 #include "link/status_record.h"
@@ -43,15 +44,7 @@ void draw(SlotGroup group, E value) {
 // pump sleep until the next event (a record's bytes, a key, a tick): records
 // that arrive together are drawn together, and a backlog of noise does not
 // hold the good records behind it for a wake-up each.
-void poll_rad(Panel& panel) {
-    while (kbd::peek_key_or_sleep() == 0) {
-        r8::TakenRecord rec;
-        for (r8::LineTaken got; (got = r8::take_status_record(rec)) != r8::LineTaken::kNothing;)
-            if (got == r8::LineTaken::kRecord) getinfo(panel, rec);
-        CheckStatus();
-        draw_network_mark(panel);
-    }
-}
+void poll_rad(Panel& panel) { (void)wait_drawing(panel, {.key_first = true}); }
 
 void getinfo(Panel& panel, const r8::TakenRecord& record) {
     panel.last = record;
