@@ -1,6 +1,7 @@
 // The key pass-through.
 #include "key_pass_through.h"
 
+#include "link/check_status.h"
 #include "link/commands.h"
 #include "link/record_stream.h"
 #include "net/listener.h"
@@ -20,7 +21,8 @@ bool drop_byte() {
 }
 }  // namespace
 
-void key_pass_through() {
+namespace {
+void pass_one_key() {
     if (r8::rx_waiting() == 0) return;
     if (!drop_byte()) return;
     // A key's byte sent while a client is served would join the front of
@@ -28,6 +30,12 @@ void key_pass_through() {
     // for the dialog.
     if (net::client_count() > 0) return;
     if (kbd::key_ready()) r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
+}
+}  // namespace
+
+void key_pass_through() {
+    pass_one_key();
+    CheckStatus();  // between commands, as the port's modem status was always sampled
 }
 
 }  // namespace rxpanel

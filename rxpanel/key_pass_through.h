@@ -15,6 +15,7 @@ namespace rxpanel {
 // keyboard without waiting: a key that is not there yet stays for the
 // caller's own key read, so keys typed while the queue drains reach the
 // dialog.
+// The port's modem status is sampled after it, as after every wait.
 void key_pass_through();
 
 }  // namespace rxpanel

@@ -16,7 +16,6 @@
 #include "record_follow.h"
 #include "startup.h"
 #include "status_poll.h"
-#include "link/check_status.h"
 #include "link/commands.h"
 #include "link/record_stream.h"
 #include "winlib/winlib.h"
@@ -120,7 +119,6 @@ void restore_frame_line(Panel& panel) {
 // ALT-M: memory mode until Esc.
 void memory(Panel& panel) {
     key_pass_through();
-    CheckStatus();
     r8::send(r8::cmd::kEnterMemory);
     show_text(kModeText);
     // A client's set shows at once, not at the next key.

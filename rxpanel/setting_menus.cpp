@@ -15,7 +15,6 @@
 #include "setting_screen.h"
 #include "startup.h"
 #include "status_poll.h"
-#include "link/check_status.h"
 #include "link/commands.h"
 #include "link/record_stream.h"
 #include "winlib/winlib.h"
@@ -171,10 +170,7 @@ void run_menu(Panel& panel, int index) {
     fill_records(m, index);
     if (!open_menu(m)) return;
 
-    if (!d.idle_pass_through) {
-        key_pass_through();
-        CheckStatus();
-    }
+    if (!d.idle_pass_through) key_pass_through();
     // Left after the menu has closed: what it covered is drawn again.
     const FollowRecords follow(panel, FollowRecords::Covers::kBox);
     for (;;) {
@@ -221,7 +217,6 @@ void synchromenu(Panel& panel) { run_menu(panel, Setting::kSynchro); }
 
 void step(Panel& panel) {
     key_pass_through();
-    CheckStatus();
     r8::send(r8::cmd::kStep);
     poll_rad(panel);
 }

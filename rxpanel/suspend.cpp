@@ -12,7 +12,6 @@
 #include "panel_layout.h"
 #include "startup.h"
 #include "status_poll.h"
-#include "link/check_status.h"
 #include "link/commands.h"
 #include "link/port_table.h"
 #include "link/record_stream.h"
@@ -38,7 +37,6 @@ void re_open(Panel& panel) {
         if (!kbd::is_extended(word) && (word & 0xFF) == ' ') break;
     }
     Reinit(panel);
-    CheckStatus();
     r8::rx_flush();
     ComFlushTx();
     std::fflush(nullptr);
