@@ -17,9 +17,9 @@
 #include "link/commands.h"
 #include "link/port_table.h"
 #include "link/status_record.h"
+#include "link/temp_file.h"
 #include "pc/console.h"
 #include "pump/pump.h"
-#include "pump/restore.h"
 #include "serial/cport.h"
 #include "serial/line_settings.h"
 
@@ -31,17 +31,6 @@ constexpr int kChannels = 100;
 constexpr int kColumn = 16;
 constexpr int kWidth = 48;
 
-bool write_all(int fd, const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string error_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // What stands under the backup's name, the name itself not followed.
@@ -52,25 +41,6 @@ Target target_of(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Target::kMissing : Target::kOther;
     return S_ISREG(st.st_mode) ? Target::kRegular : Target::kOther;
 }
-
-// The temporary file goes on every way out, a signal included.
-class TempFile {
-  public:
-    explicit TempFile(std::string path) : path_(std::move(path)) {
-        id_ = pump::push_restore([](void* p) { ::unlink(static_cast<const char*>(p)); }, path_.data());
-    }
-    ~TempFile() {
-        ::unlink(path_.c_str());
-        if (id_ >= 0) pump::pop_restore(id_);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    pump::RestoreId id_ = -1;
-};
 
 constexpr const char* kOnlyRegular = "--force replaces only a regular file";
 
@@ -114,12 +84,10 @@ BackupWrite write_backup_file(const std::string& path, const std::string& conten
         why = error_text("cannot create a file beside " + path);
         return BackupWrite::kFailed;
     }
-    const TempFile temp(name);
+    const r8::TempFile temp(name);
     const std::string& tmp = temp.path();
     // mkstemp makes the file private; a log file is as any other new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, content) && fsync(fd) == 0;
+    bool ok = fchmod(fd, r8::new_file_mode()) == 0 && r8::write_whole(fd, content) && fsync(fd) == 0;
     if (!ok) why = error_text("writing " + tmp + " failed");
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -11,7 +11,7 @@
 
 #include "link/folder_file.h"
 #include "link/regular_file.h"
-#include "pump/restore.h"
+#include "link/temp_file.h"
 
 namespace r8 {
 
@@ -22,37 +22,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 void say(std::string* why, std::string text) {
     if (why) *why = std::move(text);
 }
-
-bool write_all(int fd, std::string_view s) {
-    while (!s.empty()) {
-        const ssize_t n = ::write(fd, s.data(), s.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        s.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The temporary file goes on every way out, a signal included.
-class TempName {
-  public:
-    explicit TempName(std::string path) : path_(std::move(path)) {
-        id_ = pump::push_restore([](void* p) { ::unlink(static_cast<const char*>(p)); }, path_.data());
-    }
-    ~TempName() {
-        if (!kept_) ::unlink(path_.c_str());
-        if (id_ >= 0) pump::pop_restore(id_);
-    }
-    TempName(const TempName&) = delete;
-    TempName& operator=(const TempName&) = delete;
-    const std::string& path() const { return path_; }
-    void renamed() { kept_ = true; }
-
-  private:
-    std::string path_;
-    pump::RestoreId id_ = -1;
-    bool kept_ = false;
-};
 
 }  // namespace
 
@@ -136,18 +105,12 @@ bool write_channel_names(const std::string& path, const ChannelNames& names, std
         say(why, "cannot create a file beside " + path + ": " + std::strerror(errno));
         return false;
     }
-    TempName temp(name);
+    TempFile temp(name);
     // The replaced file keeps its permissions; a new one has a new file's.
-    mode_t mode = 0;
+    mode_t mode = new_file_mode();
     struct stat st {};
-    if (e.kind == FolderEntry::Kind::kRegular && ::lstat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, channel_names_text(names)) && ::fsync(fd) == 0;
+    if (e.kind == FolderEntry::Kind::kRegular && ::lstat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    bool ok = ::fchmod(fd, mode) == 0 && write_whole(fd, channel_names_text(names)) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

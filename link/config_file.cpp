@@ -14,6 +14,7 @@
 
 #include "link/folder_file.h"
 #include "link/port_table.h"
+#include "link/temp_file.h"
 
 namespace r8 {
 
@@ -31,19 +32,6 @@ Place place_of(std::string_view path) {
 }
 
 using Kind = FolderEntry::Kind;
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool write_all(int fd, const void* data, std::size_t n) {
-    ssize_t w;
-    do w = ::write(fd, data, n);
-    while (w < 0 && errno == EINTR);
-    return w == static_cast<ssize_t>(n);
-}
 
 }  // namespace
 
@@ -78,7 +66,8 @@ bool write_port_index(std::uint8_t index, const char* path) {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, !e.link && e.kind == Kind::kRegular ? e.mode : new_file_mode()) == 0;
-    ok = ok && write_all(fd, &index, 1);
+    const char byte = static_cast<char>(index);
+    ok = ok && write_whole(fd, std::string_view(&byte, 1));
     ok = ok && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     // rename replaces the name itself: a link goes, its target stays as it was.
