@@ -14,6 +14,7 @@
 #include <array>
 #include "pc/keyboard.h"
 #include "record_follow.h"
+#include "record_wait.h"
 #include "winlib/winlib.h"
 
 
@@ -112,8 +113,7 @@ int entry_error_box() {
     prints(kErrorCol, kErrorRow, lwhite, red, "       ");
     prints(kErrorCol, kErrorRow + 1, lwhite, red, " Error ");
     prints(kErrorCol, kErrorRow + 2, lwhite, red, "       ");
-    if (winlib::pause == nullptr) winlib::pause = bios_delay;
-    winlib::pause(0.3);
+    pause_for(0.3);
     for (int r = 0; r < 3; ++r) prints(kErrorCol, kErrorRow + r, lwhite, blue, "       ");
     return 0;
 }

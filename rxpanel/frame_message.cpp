@@ -7,6 +7,7 @@
 
 #include "net/listener.h"
 #include "panel_layout.h"
+#include "record_wait.h"
 #include "pc/keyboard.h"
 #include "winlib/winlib.h"
 
@@ -48,8 +49,7 @@ void show_frame_message(std::string_view text) {
     prints(a.first, kStatusRow, white + bright, blue, std::string(static_cast<std::size_t>(cells), static_cast<char>(kRule)).c_str());
     const int length = std::min(static_cast<int>(text.size()), cells + 1);
     prints(message_col(length), kStatusRow, lwhite, red, std::string(text.substr(0, static_cast<std::size_t>(length))).c_str());
-    if (winlib::pause == nullptr) winlib::pause = bios_delay;
-    winlib::pause(kMessageLeastSeconds);
+    pause_for(kMessageLeastSeconds);
     kbd::read_key();
 
     write_cells(from, kStatusRow, saved.data(), cells + 1);

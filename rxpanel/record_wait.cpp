@@ -6,6 +6,7 @@
 #include "pc/keyboard.h"
 #include "pump/pump.h"
 #include "status_poll.h"
+#include "winlib/winlib.h"
 
 namespace rxpanel {
 
@@ -29,6 +30,11 @@ class WakeAt {
 };
 
 }  // namespace
+
+void pause_for(double seconds) {
+    if (winlib::pause == nullptr) winlib::pause = winlib::bios_delay;
+    winlib::pause(seconds);
+}
 
 void draw_waiting_records(Panel& panel) {
     r8::TakenRecord rec;

@@ -40,6 +40,10 @@ struct WaitFor {
 // Waits as `w` says; `got`, when given, receives the record that ended it.
 Waited wait_drawing(Panel& panel, const WaitFor& w = {}, r8::TakenRecord* got = nullptr);
 
+// The window library's pause for `seconds` (its delay, which sleeps in the
+// pump, unless a program or a test set another).
+void pause_for(double seconds);
+
 // Takes every record that waits now and draws it; the shared step of the
 // wait above and of the dialogs' key waits (record_follow.h).
 void draw_waiting_records(Panel& panel);
