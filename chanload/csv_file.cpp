@@ -30,7 +30,7 @@ const std::array<CsvColumn, 12> kCsvColumns{{
 
 namespace {
 
-constexpr std::size_t kMaxShown = 16;   // of a refused value, on the screen
+constexpr std::size_t kMaxShown = 8;   // of a refused value, on the screen
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -306,10 +306,11 @@ CsvRead read_channels_csv(std::string_view text) {
             case CsvField::kName: {
                 std::optional<std::string> name = utf8 ? cp1252::from_utf8(v) : std::optional<std::string>(v);
                 if (!name) return fail(row, col.header, "IT HOLDS A CHARACTER WINDOWS-1252 LACKS");
-                if (!name->empty() && !r8::is_channel_name(*name))
+                if (name->size() > r8::kChannelNameChars)
                     return fail(row, col.header,
-                                shown(*name) + " IS NOT 1-" + std::to_string(r8::kChannelNameChars) +
-                                    " CHARACTERS WITHOUT CONTROL CHARACTERS");
+                                shown(*name) + " IS LONGER THAN " + std::to_string(r8::kChannelNameChars) + " CHARACTERS");
+                if (!name->empty() && !r8::is_channel_name(*name))
+                    return fail(row, col.header, shown(*name) + " HOLDS A CONTROL CHARACTER");
                 ch.name = std::move(*name);
                 break;
             }
@@ -319,6 +320,12 @@ CsvRead read_channels_csv(std::string_view text) {
     }
     if (out.channels.empty()) return fail(header_row + 1, {}, "THE FILE HAS NO CHANNEL ROW");
     return out;
+}
+
+std::string fault_text(const CsvFault& fault) {
+    std::string s = (fault.column.empty() ? "" : "COLUMN " + fault.column + ": ") + fault.what;
+    s.resize(std::min(s.size(), kCsvFaultChars));
+    return s;
 }
 
 void put_in_tables(const CsvRead& csv, LogTables& t) {

@@ -59,6 +59,11 @@ struct CsvFault {
     std::string what;     // "\"XYZ\" IS NONE OF AM FM CW RTTY LSB USB -"
 };
 
+// The fault as the refusal's line says it ("COLUMN mode: ..."), never
+// longer than the refusal's banner.
+inline constexpr std::size_t kCsvFaultChars = 65;
+std::string fault_text(const CsvFault& fault);
+
 struct CsvRead {
     CsvFault fault;
     std::vector<CsvChannel> channels;   // in file order, at most 100, each channel once

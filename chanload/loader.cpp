@@ -438,7 +438,7 @@ bool read_spreadsheet(Screen& scr, const std::string& name, LogTables& t) {
     const CsvRead csv = read_channels_csv(file.text);
     if (csv.fault.row != 0) {
         show_refusal(scr, "ROW " + std::to_string(csv.fault.row) + " OF THE FILE CANNOT BE LOADED:",
-                     (csv.fault.column.empty() ? "" : "COLUMN " + csv.fault.column + ": ") + csv.fault.what);
+                     fault_text(csv.fault));
         return false;
     }
     put_in_tables(csv, t);

@@ -150,6 +150,8 @@ TEST(ChannelsCsv, BadFileNamesItsRowAndColumn) {
          "\"XYZ\" IS NONE OF USB LSB RTTY CW FM AM -"},
         {"a bandwidth the receiver lacks", file("12,14.23,USB,3,slow,off,off,a,1,off,Off,"), 3, "bandwidth_khz",
          "\"3\" IS NONE OF 6 4 2.3 1.8 0.5 -"},
+        {"a long value cut short", file("12,14.23,USB,123456789012,slow,off,off,a,1,off,Off,"), 3, "bandwidth_khz",
+         "\"12345678...\" IS NONE OF 6 4 2.3 1.8 0.5 -"},
         {"an empty setting", file("12,14.23,USB,6,,off,off,a,1,off,Off,"), 3, "agc", "\"\" IS NONE OF"},
         {"a missing cell at the end", file("12,14.23,USB,6,slow,off,off,a,1,off"), 3, "sync", "\"\" IS NONE OF"},
         {"a frequency out of range", file("12,31.00000,USB,6,slow,off,off,a,1,off,Off,"), 3, "frequency_mhz",
@@ -160,11 +162,11 @@ TEST(ChannelsCsv, BadFileNamesItsRowAndColumn) {
          "\"100\" IS NOT A CHANNEL 00-99"},
         {"a channel twice", file("5,14.23,USB,6,slow,off,off,a,1,off,Off,"), 3, "channel", "\"5\" IS GIVEN IN ROW 2 ALREADY"},
         {"a name too long", file("12,14.23,USB,6,slow,off,off,a,1,off,Off,SEVENTEEN CHARS!!"), 3, "name",
-         "\"SEVENTEEN CHARS!...\" IS NOT 1-16"},
+         "\"SEVENTEE...\" IS LONGER THAN 16 CHARACTERS"},
         {"a name beyond Windows-1252", file("12,14.23,USB,6,slow,off,off,a,1,off,Off,\xE4\xB8\xAD"), 3, "name",
          "WINDOWS-1252 LACKS"},
         {"a line end in a quoted name", file("12,14.23,USB,6,slow,off,off,a,1,off,Off,\"A\r\nB\""), 3, "name",
-         "WITHOUT CONTROL CHARACTERS"},
+         "\"A??B\" HOLDS A CONTROL CHARACTER"},
         {"a quote left open", file("12,14.23,USB,6,slow,off,off,a,1,off,Off,\"OPEN"), 3, "", "NOT CLOSED"},
         {"text after a closing quote", file("12,\"14.23\"x,USB,6,slow,off,off,a,1,off,Off,"), 3, "", "TEXT FOLLOWS"},
         {"a header without a column", "channel,frequency_mhz,mode\r\n" + good, 1, "bandwidth_khz", "NO SUCH COLUMN"},
@@ -179,6 +181,10 @@ TEST(ChannelsCsv, BadFileNamesItsRowAndColumn) {
         EXPECT_EQ(r.fault.column, c.column);
         EXPECT_NE(r.fault.what.find(c.what_said), std::string::npos) << r.fault.what;
         EXPECT_TRUE(r.channels.empty());
+        // The refusal says it whole, in its banner.
+        const std::string said = fault_text(r.fault);
+        EXPECT_EQ(said, (r.fault.column.empty() ? "" : "COLUMN " + r.fault.column + ": ") + r.fault.what);
+        EXPECT_LE(said.size(), kCsvFaultChars);
     }
     std::string many = kHeader + "\r\n";
     for (int n = 0; n < 100; ++n) many += std::to_string(n) + ",7.05,AM,6,slow,off,off,a,1,off,Off,\r\n";
