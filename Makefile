@@ -33,9 +33,10 @@ deps-test:
 deps-package:
 	@bash scripts/install-deps.sh run package
 
-# Builds only what it runs.
+# Builds only what it runs, and chanload, which the README's walkthrough
+# runs beside it.
 run: deps-run configure
-	cmake --build $(BUILD) -j $(JOBS) --target r8sim rxpanel
+	cmake --build $(BUILD) -j $(JOBS) --target r8sim rxpanel chanload
 	$(BUILD)/bin/r8sim --signals sim/demo-signals.txt -- $(BUILD)/bin/rxpanel
 
 # A build configured while GoogleTest was missing is configured again.

@@ -2,8 +2,10 @@
 // rxpanel --schedule does (read, parse, sort), the heap it takes, and the
 // lookup each record drawn costs (decode the record, find who is on the
 // air, the row's text), beside their goals: under 100 ms to load, at most
-// 3x the file's size in memory, under 1 ms a record; and a file of 60,000
-// rows all day on one frequency, whose record is drawn within 100 ms.
+// 3x the file's size in memory, under 1 ms a record; a file of 60,000
+// rows all day on one frequency, whose record is drawn within 100 ms; and
+// F4's list opened over a 20,000-row file (the rows on the air found, the
+// one nearest the tuned frequency, the texts of the rows shown), under 10 ms.
 #include <malloc.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "bench/bench_util.h"
 #include "bench/schedule_file.h"
 #include "rxpanel/on_air.h"
+#include "rxpanel/on_air_list.h"
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
 
@@ -161,5 +164,34 @@ int main() {
     std::printf("  record to its ON AIR text (find, count, text), 5 records: median %.1f ms, worst %.1f ms   "
                 "goal: within 100 ms\n  \"%s\"\n",
                 draws[draws.size() / 2], draws.back(), shown.c_str());
+
+    // F4: what opening the list costs beside drawing its box.
+    constexpr int kListRows = 20000;
+    constexpr int kRowsShown = 14;
+    auto list_figures = [&](const char* what, const Schedule& sked) {
+        std::vector<double> opens;
+        std::size_t listed = 0, chars = 0;
+        for (int i = 0; i < 50; ++i) {
+            const UtcTime t{2026, 12, 21 + i % 7, (i * 5) % 24, i % 60};
+            const auto t1 = Clock::now();
+            const OnAirListing l = list_on_air(sked, t, 9580000 + i * 5000);
+            for (std::size_t r = l.selected; r < l.rows.size() && r < l.selected + kRowsShown; ++r)
+                chars += list_row_text(*l.rows[r]).size();
+            opens.push_back(ms_since(t1));
+            listed += l.rows.size();
+        }
+        std::sort(opens.begin(), opens.end());
+        std::printf("  F4 list opened (%s): %zu rows on the air on average, median %.2f ms, worst %.2f ms   "
+                    "goal: under 10 ms\n",
+                    what, listed / opens.size(), opens[opens.size() / 2], opens.back());
+        return chars;
+    };
+    const Schedule season20 = parse_schedule(benchutil::season_schedule(kListRows, kHotRows, kHotKhz));
+    std::printf("schedule: %zu rows of a season\n", season20.rows.size());
+    std::size_t chars = list_figures("a season's rows", season20);
+    const Schedule all_day = parse_schedule(benchutil::one_frequency_schedule(kListRows, kHotKhz));
+    std::printf("schedule: %zu rows all day\n", all_day.rows.size());
+    chars += list_figures("every row on the air", all_day);
+    if (chars == 0) return 1;
     return 0;
 }

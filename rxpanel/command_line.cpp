@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kSchedule = "--schedule";
 constexpr std::string_view kListen = "--listen";
+constexpr std::string_view kUtc = "--utc";
 
 // One line whatever the arguments hold: a control character shows as "?".
 CommandLine refused(std::string error) {
@@ -47,6 +48,11 @@ CommandLine parse_command_line(std::span<const char* const> args, const char* sc
             if (!c.options.listen)
                 return refused("--listen wants [ADDRESS:]PORT, the port from 1 to 65535, not " +
                                quoted(arg.substr(kListen.size() + 1)));
+            continue;
+        }
+        if (arg == kUtc) {
+            if (c.options.utc) return refused("--utc is given twice");
+            c.options.utc = true;
             continue;
         }
         std::string_view file;

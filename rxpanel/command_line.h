@@ -16,6 +16,7 @@ struct PanelOptions {
     PanelAction action = PanelAction::kRun;
     std::optional<net::ListenAddress> listen;  // --listen[=ADDRESS:PORT]
     std::string schedule;                      // the schedule file; "" none
+    bool utc = false;                          // --utc: the clock and the logs' stamps in UTC
 };
 
 struct CommandLine {
@@ -26,11 +27,11 @@ struct CommandLine {
 
 // The line printed, with exit code 2, for a command line refused.
 inline constexpr const char* kUsageLine =
-    "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] | --help | --version";
+    "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] [--utc] | --help | --version";
 
 // The arguments after the program's name.  -h (--help) and --version stand
 // alone; --listen and --schedule FILE (or --schedule=FILE) each at most
-// once, in either order.  Without --schedule, a non-empty schedule_env
+// once, and --utc, in any order.  Without --schedule, a non-empty schedule_env
 // names the file.  A refusal names its argument in `error`.
 [[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env);
 

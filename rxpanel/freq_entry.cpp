@@ -9,6 +9,7 @@
 #include "freq_entry.h"
 #include "key_pass_through.h"
 #include "entry_box.h"
+#include "freq_point.h"
 #include "panel.h"
 #include "status_poll.h"
 #include "link/check_status.h"
@@ -36,6 +37,8 @@ EntryBox frequency_entry_box() {
         .tmpl = "%[0-9]d%d.%d%d%d.%d%d ",
         .case_use = 21,
         .on_error = u_err,
+        .user_keys = frequency_point_keys(),
+        .on_key = frequency_point,
     };
 }
 

@@ -26,7 +26,7 @@ struct HelpLine {
 };
 
 // 0x18 and 0x19 are the PC's up and down arrows.
-constexpr std::array<HelpLine, 22> kHelpPage{{
+constexpr std::array<HelpLine, 23> kHelpPage{{
     {-1, 1, "KORVANE HELP FILE"},
     {2, 2, "From the base menu, pressing the highlighted letters alone will activate the"},
     {2, 3, "function. Pressing ESC from any additional function or additional menu will"},
@@ -48,6 +48,7 @@ constexpr std::array<HelpLine, 22> kHelpPage{{
     {3, 20, "ALT-S  -Suspends program control of the radio."},
     {3, 21, "        (Pressing the spacebar will resume program control of the radio."},
     {3, 22, "ALT-X  -Exits the program."},
+    {3, 23, "F4     -Stations on the air now, ENTER tunes one. F takes 5.95 for 05.95000"},
     {-1, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
 }};
 

@@ -14,6 +14,7 @@
 
 #include "link/regular_file.h"
 #include "net/listener.h"
+#include "on_air_minutes.h"
 #include "panel_layout.h"
 #include "pc/cp437.h"
 #include "winlib/winlib.h"
@@ -100,11 +101,13 @@ bool load_schedule(Panel& panel, const std::string& path, std::string* why) {
         Schedule s = parse_schedule(std::move(text.text));
         if (s.rows.empty()) return refuse(holds_no_row(path));
         use_schedule(panel, std::move(s));
+        remember_schedule_file(panel, path);
         return true;
     }
     drop_schedule(panel);
     panel.on_air.file = std::move(file);
     panel.on_air.path = path;
+    remember_schedule_file(panel, path);
     return true;
 }
 
@@ -138,6 +141,7 @@ void use_schedule(Panel& panel, Schedule s) {
     st.drawn = false;
     // The control port's "\get_info" answers the station on the air.
     net::set_info_source(st.loaded ? std::function<std::string()>([&panel] { return on_air_info(panel); }) : nullptr);
+    if (st.loaded) follow_minutes(panel);
 }
 
 void drop_schedule(Panel& panel) {
@@ -162,6 +166,8 @@ void show_schedule_at_start(Panel& panel) {
 }
 
 void set_utc_clock(Panel& panel, std::function<UtcTime()> clock) { panel.on_air.clock = std::move(clock); }
+
+UtcTime schedule_time_now(const Panel& panel) { return utc_now(panel.on_air); }
 
 std::int32_t listening_half_width_hz(r8::Bandwidth b) {
     using r8::Bandwidth;

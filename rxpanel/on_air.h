@@ -58,6 +58,8 @@ void show_schedule_at_start(Panel& panel);
 
 // The clock the lookup reads, UTC; an empty function is the system clock.
 void set_utc_clock(Panel& panel, std::function<UtcTime()> clock);
+// The time that clock says now.
+UtcTime schedule_time_now(const Panel& panel);
 
 // Half the window a record's bandwidth listens to, at least 2.5 kHz.  With
 // no bandwidth shown (FM, or none decoded) the widest filter's, 3 kHz: wide

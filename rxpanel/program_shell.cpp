@@ -27,6 +27,7 @@
 #include "memory_mode.h"
 #include "network_port.h"
 #include "on_air.h"
+#include "on_air_list.h"
 #include "net/listener.h"
 #include "panel_layout.h"
 #include "port_switch.h"
@@ -36,6 +37,7 @@
 #include "station_log.h"
 #include "status_poll.h"
 #include "suspend.h"
+#include "utc_clock.h"
 #include "link/commands.h"
 #include "link/port_table.h"
 #include "link/record_stream.h"
@@ -98,11 +100,12 @@ void help(Panel& panel) {
 void ask_to_quit(Panel& panel) { panel.quitting = true; }
 
 // Extended keys, by their key words.
-const std::array<KeyBinding, 9>& extended_keys() {
-    static const std::array<KeyBinding, 9> keys{{
+const std::array<KeyBinding, 10>& extended_keys() {
+    static const std::array<KeyBinding, 10> keys{{
         {kbd::alt('S'), suspend_link}, {kbd::alt('D'), log_entry},   {kbd::alt('L'), store_channel},
         {kbd::alt('X'), ask_to_quit},  {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
         {kbd::kF1, help},              {kbd::kF2, band_scan},        {kbd::kF3, memory_scan},
+        {kbd::kF4, on_air_now},
     }};
     return keys;
 }
@@ -170,6 +173,7 @@ int run_panel(Panel& panel) {
         panel.exit_note = "rxpanel: not enough memory for the panel's windows";
         return 1;
     }
+    draw_clock_zone(panel);
     show_schedule_at_start(panel);
     show_network_warning(panel);
     while (key_command(panel)) {}
@@ -197,18 +201,25 @@ int program_main(int argc, char** argv) {
             "ALT-C next port, ALT-S suspend, F1 help, ALT-X exit; F2 scans a band and F3 the\n"
             "memory channels, stopping at every signal (hits logged to SCAN.LOG with Enter).\n"
             "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
-            "kept in r8init.in1 in the current directory.\n"
+            "kept in r8init.in1 in the current directory.  F takes a point after the\n"
+            "megahertz: 5.95 Enter tunes 5.95000 MHz, 15.4 Enter 15.40000.\n"
             "--listen[=ADDRESS:PORT] also answers rig-control programs (Hamlib's rigctld\n"
             "protocol, \"NET rigctl\") on 127.0.0.1:4532 or the address given.\n"
             "--schedule FILE (or $KORVANE_SCHEDULE) reads a broadcast schedule\n"
             "(kHz;Time(UTC);Days;ITU;Station;...) and shows the station on the air on\n"
-            "the tuned frequency; an empty ALT-D memo logs its name.\n");
+            "the tuned frequency; an empty ALT-D memo logs its name.  F4 lists every\n"
+            "transmission on the air now: ENTER tunes the one chosen.  The schedule file\n"
+            "is read again when it changes.\n"
+            "--utc (or KORVANE_UTC=1) puts the clock and the QSL.LOG and SCAN.LOG stamps\n"
+            "in UTC; without it they are local time.\n");
         return 0;
     }
     if (cl.options.action == PanelAction::kVersion) {
         std::fputs(version_text(), stdout);
         return 0;
     }
+    // Before any clock is read: the title's, the date's and the logs' alike.
+    if (cl.options.utc || utc_from_env(std::getenv("KORVANE_UTC"))) use_utc_time();
     const std::optional<net::ListenAddress>& listen = cl.options.listen;
     Panel panel;
     if (!cl.options.schedule.empty()) {

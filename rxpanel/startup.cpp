@@ -104,7 +104,7 @@ bool start_panel(Panel& panel) {
     paint_panel(panel.w2);
     if (display_window(panel.w1, 0, 0, 1) != 0 || display_window(panel.w2, 0, kPanelTop, 2) != 0) return false;
 
-    my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue);
+    draw_display_frame();
     if (install_int1c_(panel.w1, &p_clock, 1, 1, yellow, blue, isr_clock_) < 0) return false;
     isr_clock_();  // the time at once, not a tick later: the first screen is whole
 
@@ -113,6 +113,10 @@ bool start_panel(Panel& panel) {
     presenter::flush();  // the whole first frame now, not after the flush delay
     return true;
 }
+
+// Drawn straight onto the screen, in no window: a window hidden over it
+// gives back the panel window's cells, without it.
+void draw_display_frame() { my_box(42, 4, 71, 10, kSingle, kSingle, bright + white, blue); }
 
 void show_cursor(const Panel& panel) {
     curs(1);

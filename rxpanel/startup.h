@@ -12,6 +12,10 @@ namespace rxpanel {
 // False when the windows or the clock cannot be made (no memory left).
 [[nodiscard]] bool start_panel(Panel& panel);
 
+// The frame around the frequency display, channel and mode at screen
+// (42, 4)-(71, 10).
+void draw_display_frame();
+
 // curs(1), and when that leaves the cursor hidden (curs(0) after an
 // init_video on a hidden cursor saves the hidden shape), the shape the
 // cursor had when the program started.

@@ -18,6 +18,7 @@ struct Case {
     const char* listen = nullptr;   // "ADDRESS:PORT" when listening
     std::string schedule;
     const char* error = "";         // the line before the usage line
+    bool utc = false;
 };
 
 std::string listen_text(const std::optional<net::ListenAddress>& l) {
@@ -43,6 +44,10 @@ TEST(CommandLine, FormsTakenAndRefused) {
         {.args = {"--schedule", "a.csv"}, .env = "env.csv", .schedule = "a.csv"},
         {.args = {}, .env = "", .schedule = ""},
         {.args = {"--help"}, .env = "env.csv", .action = PanelAction::kHelp, .schedule = ""},
+        {.args = {"--utc"}, .utc = true},
+        {.args = {"--utc", "--schedule", "a.csv", "--listen"},
+         .listen = "127.0.0.1:4532", .schedule = "a.csv", .utc = true},
+        {.args = {"--schedule=a.csv", "--utc"}, .schedule = "a.csv", .utc = true},
         // Refused.
         {.args = {"-x"}, .ok = false, .error = "rxpanel: unknown argument '-x'"},
         {.args = {"COM2"}, .ok = false, .error = "rxpanel: unknown argument 'COM2'"},
@@ -61,6 +66,9 @@ TEST(CommandLine, FormsTakenAndRefused) {
         {.args = {"--schedule", "a.csv", "--schedule=b.csv"}, .ok = false, .error = "rxpanel: --schedule is given twice"},
         {.args = {"--schedulex=a.csv"}, .ok = false, .error = "rxpanel: unknown argument '--schedulex=a.csv'"},
         {.args = {"--schedule", "a.csv", "extra"}, .ok = false, .error = "rxpanel: unknown argument 'extra'"},
+        {.args = {"--utc", "--utc"}, .ok = false, .error = "rxpanel: --utc is given twice"},
+        {.args = {"--utc=1"}, .ok = false, .error = "rxpanel: unknown argument '--utc=1'"},
+        {.args = {"--utc", "--help"}, .ok = false, .error = "rxpanel: --help takes no other argument"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -73,6 +81,7 @@ TEST(CommandLine, FormsTakenAndRefused) {
         EXPECT_EQ(got.options.action, c.action);
         EXPECT_EQ(listen_text(got.options.listen), c.listen ? c.listen : "");
         EXPECT_EQ(got.options.schedule, c.schedule);
+        EXPECT_EQ(got.options.utc, c.utc);
     }
 }
 

@@ -73,6 +73,7 @@ const std::vector<HelpText> kHelpLines = {
     {3, 20, "ALT-S  -Suspends program control of the radio."},
     {3, 21, "        (Pressing the spacebar will resume program control of the radio."},
     {3, 22, "ALT-X  -Exits the program."},
+    {3, 23, "F4     -Stations on the air now, ENTER tunes one. F takes 5.95 for 05.95000"},
     {23, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
 };
 
@@ -90,7 +91,9 @@ TEST_F(HelpPage, ShowsItsTextsAndClosesAtTheFirstKeyCode) {
             EXPECT_EQ(attr(h.col, h.row), 0x1F) << h.row;
         }
         EXPECT_EQ(text(1, 6, 78), std::string(78, ' '));
-        EXPECT_EQ(text(1, 23, 78), std::string(78, ' '));
+        // The free row below the keys holds one line, blanks around it.
+        EXPECT_EQ(text(1, 23, 2), "  ");
+        EXPECT_EQ(text(78, 23, 1), " ");
         EXPECT_EQ(ch(0, 0), 0xC9);
         EXPECT_EQ(ch(79, 0), 0xBB);
         EXPECT_EQ(ch(0, 24), 0xC8);
