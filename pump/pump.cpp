@@ -101,9 +101,9 @@ std::int64_t next_timer_due() {
 int run_due() {
     auto& s = st();
     int served = 0;
-    // A per-pass check may itself touch something that runs a pass (a
-    // serial queue length, say): that check is not entered again meanwhile,
-    // the others still run.
+    // A per-pass check may itself wait (a command that waits for room in a
+    // full transmit queue): that check is not entered again meanwhile, the
+    // others still run.
     if (!s.passes.empty()) {
         std::vector<WatchId> ids;
         ids.reserve(s.passes.size());
