@@ -12,7 +12,6 @@
 #include "freq_point.h"
 #include "panel.h"
 #include "status_poll.h"
-#include "link/check_status.h"
 #include "link/commands.h"
 #include "link/record_stream.h"
 #include "winlib/winlib.h"
@@ -55,7 +54,6 @@ void freq(Panel& panel) {
     prints(kDisplayCol, kDisplayRow, yellow, blue, freq_box.f->literal);
 
     key_pass_through();
-    CheckStatus();
     // The point is the command's own; the field's second point is not sent.
     const char dd_ddddd[8] = {frec[0], frec[1], '.', frec[2], frec[3], frec[4], frec[5], frec[6]};
     r8::send(r8::cmd::frequency({dd_ddddd, sizeof dd_ddddd}));

@@ -13,7 +13,6 @@
 #include "cursor_text.h"
 #include "frame_box.h"
 #include "panel_layout.h"
-#include "link/check_status.h"
 #include "link/port_table.h"
 #include "net/listener.h"
 #include "serial/line_settings.h"
@@ -109,7 +108,6 @@ bool start_panel(Panel& panel) {
     isr_clock_();  // the time at once, not a tick later: the first screen is whole
 
     Init(panel);
-    CheckStatus();
     presenter::flush();  // the whole first frame now, not after the flush delay
     return true;
 }
