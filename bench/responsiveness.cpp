@@ -2,7 +2,8 @@
 // real programs in a pseudo-terminal, beside a peer on the same kind of
 // terminal (less scrolling one line):
 //   - key to screen: from writing a key to the first byte of the answer
-//     (menu open, bar move, Esc, whose lone-Esc wait is subtracted);
+//     (menu open, bar move, Esc, whose lone-Esc wait is subtracted, and a
+//     tuning step, whose frequency shows as it is sent);
 //   - start-up: from starting the program to the clock on the screen, and
 //     to the full first screen, beside less, alone, under r8sim and with a
 //     season's broadcast schedule;
@@ -292,6 +293,14 @@ int main(int argc, char** argv) {
     std::printf("  key to screen, menu open:                    %s (goal median < 1 ms)\n", open_menu.text().c_str());
     std::printf("  key to screen, menu bar move:                %s (goal median < 1 ms)\n", move_bar.text().c_str());
     std::printf("  Esc to screen, beyond the 50 ms lone-Esc wait: %s (goal < 1 ms)\n", esc_close.text().c_str());
+    // Up and Down in turn (the first Up also asks for the record it counts
+    // from).
+    Figures tuning_step;
+    panel.key_to_screen("\x1b[A");
+    panel.settle(300);
+    for (int i = 0; i < 30; ++i) tuning_step.add(panel.key_to_screen(i % 2 ? "\x1b[A" : "\x1b[B"));
+    std::printf("  key to screen, tuning step (Up/Down):        %s (goal median within 1.5x of less: %.2fx)\n",
+                tuning_step.text().c_str(), tuning_step.median() / less_line.median());
 
     // Record arrival to screen: a panel that listens draws every record
     // while it waits for a key; the benchmark is its receiver, on a pty.

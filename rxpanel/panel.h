@@ -10,6 +10,7 @@
 #include "link/port_table.h"
 #include "link/record_stream.h"
 #include "on_air_state.h"
+#include "tuning_step.h"
 #include "winlib/winlib.h"
 
 namespace rxpanel {
@@ -54,6 +55,12 @@ struct Panel {
     std::string scan_prompt;  // the scan box's prompt, which the box points at
 
     OnAirState on_air;
+
+    // Step tuning: the step chosen (kTuningSteps), and the frequency the
+    // last step sent while no record has shown it yet (0: none), with when.
+    std::size_t tuning_step = kStartStep;
+    std::uint32_t step_target_10hz = 0;
+    std::int64_t step_sent_ms = 0;
 
     // The control port's mark: the client count drawn (-1: nothing yet), and
     // whether the port is reachable beyond this computer.

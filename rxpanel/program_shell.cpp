@@ -35,6 +35,7 @@
 #include "setting_menus.h"
 #include "startup.h"
 #include "station_log.h"
+#include "step_tuning.h"
 #include "status_poll.h"
 #include "suspend.h"
 #include "utc_clock.h"
@@ -100,12 +101,14 @@ void help(Panel& panel) {
 void ask_to_quit(Panel& panel) { panel.quitting = true; }
 
 // Extended keys, by their key words.
-const std::array<KeyBinding, 10>& extended_keys() {
-    static const std::array<KeyBinding, 10> keys{{
+const std::array<KeyBinding, 16>& extended_keys() {
+    static const std::array<KeyBinding, 16> keys{{
         {kbd::alt('S'), suspend_link}, {kbd::alt('D'), log_entry},   {kbd::alt('L'), store_channel},
         {kbd::alt('X'), ask_to_quit},  {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
         {kbd::kF1, help},              {kbd::kF2, band_scan},        {kbd::kF3, memory_scan},
         {kbd::kF4, on_air_now},
+        {kbd::kUp, step_up},           {kbd::kDown, step_down},      {kbd::kPgUp, page_up},
+        {kbd::kPgDn, page_down},       {kbd::kRight, larger_step},   {kbd::kLeft, smaller_step},
     }};
     return keys;
 }
@@ -174,6 +177,7 @@ int run_panel(Panel& panel) {
         return 1;
     }
     draw_clock_zone(panel);
+    draw_tuning_step(panel);
     show_schedule_at_start(panel);
     show_network_warning(panel);
     while (key_command(panel)) {}
@@ -203,6 +207,7 @@ int program_main(int argc, char** argv) {
             "COMn is the device in $KORVANE_COMn (default /dev/ttyS0-3); the port chosen is\n"
             "kept in r8init.in1 in the current directory.  F takes a point after the\n"
             "megahertz: 5.95 Enter tunes 5.95000 MHz, 15.4 Enter 15.40000.\n"
+            "Up/Down tune a step, PgUp/PgDn ten, Right/Left choose it (0.01 to 100 kHz).\n"
             "--listen[=ADDRESS:PORT] also answers rig-control programs (Hamlib's rigctld\n"
             "protocol, \"NET rigctl\") on 127.0.0.1:4532 or the address given.\n"
             "--schedule FILE (or $KORVANE_SCHEDULE) reads a broadcast schedule\n"

@@ -9,6 +9,7 @@
 #include "on_air.h"
 #include "panel_marks.h"
 #include "record_wait.h"
+#include "step_tuning.h"
 #include "link/check_status.h"
 #include "link/record_stream.h"
 #include "link/status_record.h"
@@ -48,6 +49,7 @@ void poll_rad(Panel& panel) { (void)wait_drawing(panel, {.key_first = true}); }
 
 void getinfo(Panel& panel, const r8::TakenRecord& record) {
     panel.last = record;
+    note_step_answer(panel, record);
     const r8::StatusRecord& r = record.status;
     reset_scrn();
 

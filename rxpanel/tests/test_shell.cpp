@@ -361,6 +361,7 @@ TEST_F(PanelTest, AltSSuspendsSwallowsKeysAndSpaceResumes) {
     run();
 }
 
+// (The arrows and the page keys tune by steps: test_step_tuning.cpp.)
 TEST_F(PanelTest, KeysWithoutHandlerDoNothing) {
     std::string before;
     auto screen = [] {
@@ -369,7 +370,7 @@ TEST_F(PanelTest, KeysWithoutHandlerDoNothing) {
         return s;
     };
     drive().then([&] { before = screen(); });
-    for (std::uint16_t k : {kbd::plain('Q'), kbd::plain('1'), kbd::kUp, kbd::kPgDn, kbd::key_by_name("F2"),
+    for (std::uint16_t k : {kbd::plain('Q'), kbd::plain('1'), kbd::kHome, kbd::kEnd, kbd::key_by_name("F2"),
                             kbd::alt('Q'), kbd::kEnter, kbd::kEsc})
         drive().key(k);
     drive().then([&] {
