@@ -48,7 +48,7 @@ constexpr std::array<HelpLine, 23> kHelpPage{{
     {3, 20, "ALT-S  -Suspends program control of the radio."},
     {3, 21, "        (Pressing the spacebar will resume program control of the radio."},
     {3, 22, "ALT-X  -Exits the program."},
-    {3, 23, "F4     -Stations on the air now, ENTER tunes one. F takes 5.95 for 05.95000"},
+    {3, 23, "F4 -On the air now. Up/Dn/PgUp/PgDn tune, Left/Right the step. F takes 5.95"},
     {-1, 24, "PRESS ANY KEY TO EXIT THIS SCREEN"},
 }};
 
