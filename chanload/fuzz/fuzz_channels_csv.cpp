@@ -10,17 +10,12 @@
 #include <memory>
 #include <string_view>
 
+#include "tests/fuzz_require.h"
 #include "chanload/csv_file.h"
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "channels csv: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "channels csv", what, input); }
 
 }  // namespace
 

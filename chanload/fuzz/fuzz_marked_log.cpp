@@ -10,19 +10,14 @@
 #include <memory>
 #include <string_view>
 
+#include "tests/fuzz_require.h"
 #include "chanload/channel_commands.h"
 #include "chanload/log_file.h"
 #include "chanload/setting_fields.h"
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "marked log: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "marked log", what, input); }
 
 bool known_command(const chanload::SettingField& f, const r8::Command& c) {
     if (c.size() == 0) return true;

@@ -6,17 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tests/fuzz_require.h"
 #include "link/channel_names.h"
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "channel names: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "channel names", what, input); }
 
 }  // namespace
 

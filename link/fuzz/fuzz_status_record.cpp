@@ -7,17 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz_require.h"
 #include "link/status_record.h"
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "status record: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "status record", what, input); }
 
 template <typename E>
 bool within(E e, E last) {

@@ -9,19 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fuzz_require.h"
 #include "rxpanel/command_line.h"
 
 using namespace rxpanel;
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "command line: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "command line", what, input); }
 
 }  // namespace
 

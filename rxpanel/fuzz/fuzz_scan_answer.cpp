@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/fuzz_require.h"
 #include "rxpanel/scan_box.h"
 #include "rxpanel/scan_log.h"
 #include "rxpanel/scan_plan.h"
@@ -18,13 +19,7 @@ using namespace rxpanel;
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "scan: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "scan", what, input); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fuzz_require.h"
 #include "rxpanel/schedule_charset.h"
 #include "rxpanel/schedule_lookup.h"
 #include "rxpanel/schedule_table.h"
@@ -19,13 +20,7 @@ using namespace rxpanel;
 
 namespace {
 
-void require(bool ok, const char* what, std::string_view input) {
-    if (ok) return;
-    std::fprintf(stderr, "schedule: %s for input of %zu bytes:", what, input.size());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
-    std::fputc('\n', stderr);
-    std::abort();
-}
+void require(bool ok, const char* what, std::string_view input) { fuzz::require(ok, "schedule", what, input); }
 
 bool shows(std::string_view s) {
     for (char ch : s) {
