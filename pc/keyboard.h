@@ -20,6 +20,7 @@ inline constexpr std::uint16_t kF1 = 0x3B00;
 inline constexpr std::uint16_t kF2 = 0x3C00;
 inline constexpr std::uint16_t kF3 = 0x3D00;
 inline constexpr std::uint16_t kF4 = 0x3E00;
+inline constexpr std::uint16_t kF5 = 0x3F00;
 inline constexpr std::uint16_t kHome = 0x4700;
 inline constexpr std::uint16_t kUp = 0x4800;
 inline constexpr std::uint16_t kPgUp = 0x4900;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "channel_list.h"
 #include "entry_box.h"
 #include "link/port_table.h"
 #include "link/record_stream.h"
@@ -55,6 +56,7 @@ struct Panel {
     std::string scan_prompt;  // the scan box's prompt, which the box points at
 
     OnAirState on_air;
+    ChannelListState channels;  // F5's list, kept for the session
 
     // Step tuning: the step chosen (kTuningSteps), and the frequency the
     // last step sent while no record has shown it yet (0: none), with when.

@@ -27,6 +27,7 @@
 #include "memory_mode.h"
 #include "network_port.h"
 #include "on_air.h"
+#include "channel_list.h"
 #include "on_air_list.h"
 #include "net/listener.h"
 #include "panel_layout.h"
@@ -75,8 +76,11 @@ void log_entry(Panel& panel) {
 
 // ALT-L: the current setup into the channel typed; Esc sends nothing.
 void store_channel(Panel& panel) {
-    if (mem_ch(panel) >= 0)
-        r8::send(r8::cmd::store(static_cast<char>(panel.memch[0] & 0xFF), static_cast<char>(panel.memch[1] & 0xFF)));
+    if (mem_ch(panel) >= 0) {
+        const char tens = static_cast<char>(panel.memch[0] & 0xFF), units = static_cast<char>(panel.memch[1] & 0xFF);
+        r8::send(r8::cmd::store(tens, units));
+        note_channel_stored(panel, tens, units);
+    }
     r8::rx_flush();
 }
 
@@ -101,12 +105,12 @@ void help(Panel& panel) {
 void ask_to_quit(Panel& panel) { panel.quitting = true; }
 
 // Extended keys, by their key words.
-const std::array<KeyBinding, 16>& extended_keys() {
-    static const std::array<KeyBinding, 16> keys{{
+const std::array<KeyBinding, 17>& extended_keys() {
+    static const std::array<KeyBinding, 17> keys{{
         {kbd::alt('S'), suspend_link}, {kbd::alt('D'), log_entry},   {kbd::alt('L'), store_channel},
         {kbd::alt('X'), ask_to_quit},  {kbd::alt('C'), switch_port}, {kbd::alt('M'), memory_mode},
         {kbd::kF1, help},              {kbd::kF2, band_scan},        {kbd::kF3, memory_scan},
-        {kbd::kF4, on_air_now},
+        {kbd::kF4, on_air_now},            {kbd::kF5, channel_list},
         {kbd::kUp, step_up},           {kbd::kDown, step_down},      {kbd::kPgUp, page_up},
         {kbd::kPgDn, page_down},       {kbd::kRight, larger_step},   {kbd::kLeft, smaller_step},
     }};
@@ -216,7 +220,10 @@ int program_main(int argc, char** argv) {
             "transmission on the air now: ENTER tunes the one chosen.  The schedule file\n"
             "is read again when it changes.\n"
             "--utc (or KORVANE_UTC=1) puts the clock and the QSL.LOG and SCAN.LOG stamps\n"
-            "in UTC; without it they are local time.\n");
+            "in UTC; without it they are local time.\n"
+            "F5 lists the 100 memory channels (read once a session, about 3 s, the receiver\n"
+            "put back after): ENTER recalls one, N names it in CHANNEL.NAM, S stores the\n"
+            "receiver's setup into it, R reads them again, ESC closes.\n");
         return 0;
     }
     if (cl.options.action == PanelAction::kVersion) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include "pc/keyboard.h"
+#include "channel_list.h"
 #include "network_port.h"
 #include "on_air.h"
 #include "panel_marks.h"
@@ -76,6 +77,7 @@ void getinfo(Panel& panel, const r8::TakenRecord& record) {
     draw(slots::kVfo, r.vfo);
     draw(slots::kSynchro, r.synchro);
     draw_on_air(panel, r);
+    draw_channel_name(panel, r);
 }
 
 void reset_scrn() {
