@@ -5,6 +5,7 @@
 // Coordinates: screen positions for the box; window positions (the frame
 // included) inside it.
 #include "channel_list.h"
+#include "list_box.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,6 @@
 #include "panel.h"
 #include "record_follow.h"
 #include "record_wait.h"
-#include "startup.h"
 #include "status_poll.h"
 #include "link/commands.h"
 #include "pc/keyboard.h"
@@ -31,10 +31,10 @@ namespace rxpanel {
 
 namespace {
 
-constexpr int kBoxCol = 2, kBoxRow = 4, kBoxWidth = 76, kBoxHeight = 19;
-constexpr int kTextCol = 2;
-constexpr int kStateRow = 1, kHeadRow = 2, kFirstItemRow = 3;
-constexpr int kItemRows = 14;
+using list_box::kFirstItemRow;
+using list_box::kItemRows;
+using list_box::kStateRow;
+using list_box::kTextCol;
 constexpr int kNoteRow = kFirstItemRow + kItemRows;  // the list's last row
 
 constexpr const char* kTitle = " MEMORY CHANNELS ";
@@ -55,17 +55,6 @@ constexpr int kAttempts = 3;
 constexpr std::size_t kAhead = 4;
 // How long the record taken before the reading may take.
 constexpr int kBeforeMs = 2000;
-
-// Keys that move the selection, by rows; the far ones to the ends.
-constexpr int kFar = 1000;
-struct MoveKey {
-    std::uint16_t key;
-    int rows;
-};
-constexpr std::array<MoveKey, 6> kMoveKeys{{
-    {kbd::kUp, -1}, {kbd::kDown, 1}, {kbd::kPgUp, -kItemRows}, {kbd::kPgDn, kItemRows},
-    {kbd::kHome, -kFar}, {kbd::kEnd, kFar},
-}};
 
 enum class ListAction { kRecall, kName, kStore, kRead, kClose };
 struct ActionKey {
@@ -109,12 +98,6 @@ struct ListView {
     std::string typed = {};  // the first digit of a channel typed
 };
 
-void keep_selection_shown(ListView& v) {
-    const int sel = v.list.selected;
-    if (sel < v.top) v.top = sel;
-    if (sel >= v.top + kItemRows) v.top = sel - kItemRows + 1;
-}
-
 std::string padded(std::string s) {
     s.resize(kChannelRowWidth, ' ');
     return s;
@@ -125,7 +108,7 @@ void draw_state(WINDOW* w, const std::string& text) {
 }
 
 void draw_list(WINDOW* w, ListView& v) {
-    keep_selection_shown(v);
+    v.top = list_box::top_showing(v.top, v.list.selected);
     std::string state = v.state;
     if (!v.typed.empty()) state = "Channel: " + v.typed + "_";
     draw_state(w, state);
@@ -360,13 +343,11 @@ void store_selected(Panel& panel, WINDOW* w, ListView& v, const std::optional<r8
 }
 
 bool take_move(ListView& v, std::uint16_t key) {
-    for (const MoveKey& m : kMoveKeys) {
-        if (m.key != key) continue;
-        v.typed.clear();
-        v.list.selected = std::clamp(v.list.selected + m.rows, 0, kListChannels - 1);
-        return true;
-    }
-    return false;
+    const auto to = list_box::moved(key, v.list.selected, kListChannels);
+    if (!to) return false;
+    v.typed.clear();
+    v.list.selected = *to;
+    return true;
 }
 
 // Two digits typed go to that channel.
@@ -440,30 +421,17 @@ void draw_channel_name(Panel& panel, const r8::StatusRecord& r) {
 }
 
 void channel_list(Panel& panel) {
-    WINDOW* w = nullptr;
-    BORDER border{};
-    COLORS colors{};
-    if (create_window(&w, kBoxWidth, kBoxHeight) <= 0) {
-        if (w != nullptr) free_window_memory(&w);
-        return;
-    }
-    border_window(w, &border, 's', 's', bright + white, blue);
-    clear_window(w, &colors, white, blue, -1);
-    w_prints(w, -1, 0, yellow, blue, kTitle);
-    w_prints(w, kTextCol, kHeadRow, white, blue, kHead);
-    w_prints(w, -1, kBoxHeight - 1, yellow, blue, kKeys);
-    ListView view{.list = panel.channels, .names = panel.channels.names};
-    read_names(view);
-    view.state = panel.channels.read ? "100 CHANNELS, AS READ BEFORE" : "";
-    draw_list(w, view);
-    if (display_window(w, kBoxCol, kBoxRow, 1) != 0) {
-        free_window_memory(&w);
-        return;
-    }
-
     std::optional<r8::TakenRecord> before;
     bool recall = false;
     {
+        list_box::Box box(kTitle, kHead, kKeys);
+        if (!box.made()) return;
+        WINDOW* w = box.window();
+        ListView view{.list = panel.channels, .names = panel.channels.names};
+        read_names(view);
+        view.state = panel.channels.read ? "100 CHANNELS, AS READ BEFORE" : "";
+        draw_list(w, view);
+        if (!box.show()) return;
         const FollowRecords follow(panel, FollowRecords::Covers::kWholePanel);
         if (!panel.channels.read) {
             before = read_and_restore(panel, w, view);
@@ -492,20 +460,11 @@ void channel_list(Panel& panel) {
             }
             draw_list(w, view);
         }
-        hide_window(w);
+        box.hide();
     }
-    free_window_memory(&w);
-    // The window gave back the panel window's cells; what is drawn straight
-    // onto the screen is drawn again: from the record before the reading
-    // (the receiver is back there), else from the last record.
-    draw_display_frame();
-    if (before) {
-        const r8::TakenRecord shown = *before;
-        getinfo(panel, shown);
-    } else if (panel.last.seq != 0) {
-        const r8::TakenRecord last = panel.last;
-        getinfo(panel, last);
-    }
+    // From the record before the reading (the receiver is back there), else
+    // from the last record.
+    list_box::redraw_panel(panel, before ? *before : panel.last);
     if (recall) {
         const int ch = panel.channels.selected;
         key_pass_through();

@@ -5,9 +5,9 @@
 // Coordinates: screen positions for the box; window positions (the frame
 // included) inside it.
 #include "on_air_list.h"
+#include "list_box.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -18,7 +18,6 @@
 #include "on_air.h"
 #include "panel.h"
 #include "record_follow.h"
-#include "startup.h"
 #include "status_poll.h"
 #include "link/commands.h"
 #include "pc/keyboard.h"
@@ -30,10 +29,10 @@ namespace rxpanel {
 
 namespace {
 
-constexpr int kBoxCol = 2, kBoxRow = 4, kBoxWidth = 76, kBoxHeight = 19;
-constexpr int kTextCol = 2;
-constexpr int kStateRow = 1, kHeadRow = 2, kFirstItemRow = 3;
-constexpr int kItemRows = 14;
+using list_box::kFirstItemRow;
+using list_box::kItemRows;
+using list_box::kStateRow;
+using list_box::kTextCol;
 constexpr int kTypedCol = 52;      // "kHz: " and the digits typed
 constexpr std::size_t kTypedDigits = 5;  // the receiver ends at 30000 kHz
 
@@ -41,17 +40,6 @@ constexpr const char* kTitle = " ON THE AIR NOW ";
 constexpr const char* kHead = "      kHz  UTC        Station                           Lng      Target";
 constexpr const char* kKeys = " \x18\x19 PgUp PgDn move - digits go to kHz - ENTER tunes - ESC closes ";
 constexpr const char* kNoSchedule = " NO SCHEDULE: GIVE --schedule FILE OR SET KORVANE_SCHEDULE ";
-
-// Keys that move the selection, by rows; the far ones to the ends.
-constexpr int kFar = 1 << 20;
-struct MoveKey {
-    std::uint16_t key;
-    int rows;
-};
-constexpr std::array<MoveKey, 6> kMoveKeys{{
-    {kbd::kUp, -1}, {kbd::kDown, 1}, {kbd::kPgUp, -kItemRows}, {kbd::kPgDn, kItemRows},
-    {kbd::kHome, -kFar}, {kbd::kEnd, kFar},
-}};
 
 std::string hhmm(int minutes) {
     char buf[8];
@@ -66,14 +54,9 @@ struct ListView {
     std::string typed;
 };
 
-void keep_selection_shown(ListView& v) {
-    const std::size_t sel = v.list.selected;
-    if (sel < v.top) v.top = sel;
-    if (sel >= v.top + kItemRows) v.top = sel - kItemRows + 1;
-}
-
 void draw_list(WINDOW* w, ListView& v) {
-    keep_selection_shown(v);
+    v.top = static_cast<std::size_t>(
+        list_box::top_showing(static_cast<int>(v.top), static_cast<int>(v.list.selected)));
     char state[48];
     std::snprintf(state, sizeof state, "%02d:%02d UTC, %zu on the air", v.now.hour, v.now.minute, v.list.rows.size());
     std::string line(kListTextWidth, ' ');
@@ -108,15 +91,11 @@ bool take_digit(ListView& v, std::uint16_t key, std::size_t& selected) {
 }
 
 bool take_move(ListView& v, std::uint16_t key, std::size_t& selected) {
-    for (const MoveKey& m : kMoveKeys) {
-        if (m.key != key) continue;
-        v.typed.clear();
-        if (v.list.rows.empty()) return true;
-        const long long last = static_cast<long long>(v.list.rows.size()) - 1;
-        selected = static_cast<std::size_t>(std::clamp(static_cast<long long>(selected) + m.rows, 0LL, last));
-        return true;
-    }
-    return false;
+    const auto to = list_box::moved(key, static_cast<int>(selected), static_cast<int>(v.list.rows.size()));
+    if (!to) return false;
+    v.typed.clear();
+    selected = static_cast<std::size_t>(*to);
+    return true;
 }
 
 // The frequency entry's bytes for the row's frequency, and the poll.
@@ -198,28 +177,14 @@ void on_air_now(Panel& panel) {
     const UtcTime now = schedule_time_now(panel);
     OnAirListing list = list_on_air(panel.on_air.schedule, now, panel.last.seq != 0 ? record_hz(panel.last.status) : 0);
 
-    // Made for this showing and released after it, as the help page's.
-    WINDOW* w = nullptr;
-    BORDER border{};
-    COLORS colors{};
-    if (create_window(&w, kBoxWidth, kBoxHeight) <= 0) {
-        if (w != nullptr) free_window_memory(&w);
-        return;
-    }
-    border_window(w, &border, 's', 's', bright + white, blue);
-    clear_window(w, &colors, white, blue, -1);
-    w_prints(w, -1, 0, yellow, blue, kTitle);
-    w_prints(w, kTextCol, kHeadRow, white, blue, kHead);
-    w_prints(w, -1, kBoxHeight - 1, yellow, blue, kKeys);
-    ListView view{list, now, 0, {}};
-    draw_list(w, view);
-    if (display_window(w, kBoxCol, kBoxRow, 1) != 0) {
-        free_window_memory(&w);
-        return;
-    }
-
     std::optional<std::string> chosen;
     {
+        list_box::Box box(kTitle, kHead, kKeys);
+        if (!box.made()) return;
+        WINDOW* w = box.window();
+        ListView view{list, now, 0, {}};
+        draw_list(w, view);
+        if (!box.show()) return;
         const FollowRecords follow(panel, FollowRecords::Covers::kWholePanel);
         for (;;) {
             const std::uint16_t key = kbd::read_key();
@@ -230,17 +195,10 @@ void on_air_now(Panel& panel) {
             }
             if (take_move(view, key, list.selected) || take_digit(view, key, list.selected)) draw_list(w, view);
         }
-        hide_window(w);
+        box.hide();
     }
-    free_window_memory(&w);
-    // The window gave back the panel window's cells; what is drawn straight
-    // onto the screen (the display's frame, what a record shows) is drawn
-    // again, from the last record, with nothing sent.
-    draw_display_frame();
-    if (panel.last.seq != 0) {
-        const r8::TakenRecord last = panel.last;
-        getinfo(panel, last);
-    }
+    // From the last record, with nothing sent.
+    list_box::redraw_panel(panel, panel.last);
     if (chosen) tune_to(panel, *chosen);
 }
 
