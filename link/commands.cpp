@@ -1,6 +1,8 @@
 // Commands that take a variable-length argument, and sending.
 #include "link/commands.h"
 
+#include <cstdio>
+
 #include "pump/pump.h"
 #include "serial/cport.h"
 
@@ -22,6 +24,14 @@ Command with_frequency(std::string_view chars, bool loader) {
 }  // namespace
 
 Command frequency(std::string_view dd_ddddd) { return with_frequency(dd_ddddd, false).push(' ').push(kCr); }
+
+std::string dd_ddddd(std::uint32_t freq_10hz) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%05u", freq_10hz / 100000 % 100, freq_10hz % 100000);
+    return text;
+}
+
+Command frequency_of(std::uint32_t freq_10hz) { return frequency(dd_ddddd(freq_10hz)); }
 
 Command loader_frequency(std::string_view eight) { return with_frequency(eight, true); }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "link/settings.h"
@@ -70,6 +72,11 @@ constexpr Command synchro(char x) { return setting(Setting::kSynchro, x); }
 // The operator's frequency: "F", the eight characters dd.ddddd, a blank, CR.
 // Characters beyond eight are ignored; missing ones are sent as blanks.
 Command frequency(std::string_view dd_ddddd);
+// The eight characters dd.ddddd of a frequency in units of 10 Hz (below
+// 100 MHz: two megahertz digits, a leading zero kept).
+std::string dd_ddddd(std::uint32_t freq_10hz);
+// The operator's frequency command for a frequency in units of 10 Hz.
+Command frequency_of(std::uint32_t freq_10hz);
 // The loader's frequency: "F" and eight characters, no blank and no CR; a
 // leading blank goes out as "0".
 Command loader_frequency(std::string_view eight);

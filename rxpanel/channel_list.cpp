@@ -468,9 +468,7 @@ void channel_list(Panel& panel) {
     if (recall) {
         const int ch = panel.channels.selected;
         key_pass_through();
-        r8::send(r8::cmd::recall(digit(ch / 10), digit(ch % 10)));
-        r8::send(r8::cmd::kStatusRequest);
-        poll_rad(panel);
+        send_and_poll(panel, r8::cmd::recall(digit(ch / 10), digit(ch % 10)));
     }
 }
 

@@ -69,13 +69,6 @@ const MemoryKey* find_key(int key) {
 // One of the two 17-character texts on the bottom frame line.
 void show_text(const char* text) { prints(kTextCol, kStatusRow, yellow, blue, text); }
 
-// Sends a command, then the status request, and follows the panel until a key.
-void send_and_poll(Panel& panel, const r8::Command& c) {
-    r8::send(c);
-    r8::send(r8::cmd::kStatusRequest);
-    poll_rad(panel);
-}
-
 // One typed character as the console hands characters over: an extended
 // key is a 0, and its scan code is owed to the very next console read,
 // which is memory mode's own key read when the key was typed second.

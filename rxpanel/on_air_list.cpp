@@ -101,9 +101,7 @@ bool take_move(ListView& v, std::uint16_t key, std::size_t& selected) {
 // The frequency entry's bytes for the row's frequency, and the poll.
 void tune_to(Panel& panel, const std::string& dd_ddddd) {
     key_pass_through();
-    r8::send(r8::cmd::frequency(dd_ddddd));
-    r8::send(r8::cmd::kStatusRequest);
-    poll_rad(panel);
+    send_and_poll(panel, r8::cmd::frequency(dd_ddddd));
 }
 
 }  // namespace
@@ -145,10 +143,7 @@ std::string khz_text(std::int32_t hz) {
 
 std::optional<std::string> tune_digits(std::int32_t hz) {
     if (hz < 0 || hz / 10 > 9999999) return std::nullopt;
-    const std::int32_t u = hz / 10;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%05d", u / 100000, u % 100000);
-    return std::string(buf);
+    return r8::cmd::dd_ddddd(static_cast<std::uint32_t>(hz / 10));
 }
 
 std::string list_row_text(const ScheduleRow& row) {

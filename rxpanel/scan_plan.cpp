@@ -25,9 +25,7 @@ std::uint32_t scan_target(const ScanPlan& p, std::uint32_t i) {
 
 r8::Command scan_command(const ScanPlan& p, std::uint32_t target) {
     if (p.kind == ScanKind::kMemory) return r8::cmd::recall(digit(target / 10), digit(target));
-    char dd_ddddd[16];
-    std::snprintf(dd_ddddd, sizeof dd_ddddd, "%02u.%05u", target / 100000, target % 100000);
-    return r8::cmd::frequency(dd_ddddd);
+    return r8::cmd::frequency_of(target);
 }
 
 std::optional<std::uint32_t> record_step(const ScanPlan& p, const r8::StatusRecord& r) {

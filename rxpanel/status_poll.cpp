@@ -48,6 +48,12 @@ void draw(SlotGroup group, E value) {
 // hold the good records behind it for a wake-up each.
 void poll_rad(Panel& panel) { (void)wait_drawing(panel, {.key_first = true}); }
 
+void send_and_poll(Panel& panel, const r8::Command& c) {
+    r8::send(c);
+    r8::send(r8::cmd::kStatusRequest);
+    poll_rad(panel);
+}
+
 void getinfo(Panel& panel, const r8::TakenRecord& record) {
     panel.last = record;
     note_step_answer(panel, record);

@@ -96,22 +96,11 @@ std::optional<std::uint32_t> ask_frequency(Panel& panel, int& steps) {
     }
 }
 
-// "dd.ddddd" of a frequency in units of 10 Hz.
-std::string dd_ddddd(std::uint32_t f) {
-    std::string s = "00.00000";
-    const std::uint32_t mhz = f / 100000, rest = f % 100000;
-    s[0] = static_cast<char>('0' + mhz / 10 % 10);
-    s[1] = static_cast<char>('0' + mhz % 10);
-    std::uint32_t r = rest;
-    for (int i = 7; i >= 3; --i, r /= 10) s[static_cast<std::size_t>(i)] = static_cast<char>('0' + r % 10);
-    return s;
-}
-
 // The frequency sent shows at once, as the record will show it (a blank
 // for a leading zero); the record that answers draws it again.  The signal
 // flag's cell after it is left to the records.
 void show_sent(std::uint32_t f) {
-    const std::string t = dd_ddddd(f);
+    const std::string t = r8::cmd::dd_ddddd(f);
     std::string shown = t.substr(0, 6) + "." + t.substr(6, 2);
     if (shown[0] == '0') shown[0] = ' ';
     prints(kFrequencyCol, kFrequencyRow, yellow, blue, shown.c_str());
@@ -119,7 +108,7 @@ void show_sent(std::uint32_t f) {
 
 void send_frequency(Panel& panel, std::uint32_t f) {
     show_sent(f);
-    r8::send(r8::cmd::frequency(dd_ddddd(f)));
+    r8::send(r8::cmd::frequency_of(f));
     r8::send(r8::cmd::kStatusRequest);
     panel.step_target_10hz = f;
     panel.step_sent_ms = pump::now_ms();
