@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/line_turns.h"
 #include "link/settings.h"
 
 namespace r8 {
@@ -89,14 +90,18 @@ constexpr Command recall(char tens, char units) { return Command{"C"}.push(tens)
 
 }  // namespace cmd
 
-// Queues the whole command.  When the transmit queue lacks room it waits in
-// the event pump for it, as long as the line keeps draining (5 s without
-// progress, or a port that fails, and the command is not sent).
+// The panel's command: waits in the event pump for its turn (line_turns.h),
+// then queues the whole command.  When the transmit queue lacks room it
+// waits for it, as long as the line keeps draining (5 s without progress,
+// or a port that fails, and the command is not sent).
 void send(const Command& c);
 // Queues the whole command only if there is room for all of it now; false
-// (nothing queued) otherwise.  For senders that must not wait: the network
-// server tries again later.
-[[nodiscard]] bool try_send(const Command& c);
+// (nothing queued) otherwise.  For senders that must not wait (the network
+// server tries again later); they ask between_commands() first.
+[[nodiscard]] bool try_send(const Command& c, LineSource who = LineSource::kNetwork);
+// The same for whole commands another program wrote (a command cutter's),
+// which always leave the receiver between commands.
+[[nodiscard]] bool try_send_whole(std::string_view commands, LineSource who);
 // Sends one character alone (the key pass-through), as send() does.
 void send_char(char c);
 
@@ -109,9 +114,9 @@ bool sending();
 // sent.  False after the loader's frequency or a passed-through key, until
 // a command with its CR follows.
 bool last_command_ended();
-// True while the line is between two commands: nothing is being sent and
-// the last command left the receiver between commands, so another
-// program's command may go out without merging into one of ours.
-bool between_commands();
+// True while `who` may send: nothing is being sent, the last command left
+// the receiver between commands, and it is who's turn (line_turns.h), so
+// its command goes out without merging into another's.
+bool between_commands(LineSource who = LineSource::kNetwork);
 
 }  // namespace r8

@@ -4,6 +4,7 @@
 // entered again from inside itself.
 #include "link/record_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "link/commands.h"
+#include "link/line_turns.h"
 #include "link/port_table.h"
 #include "pump/pump.h"
 #include "serial/cport.h"
@@ -50,13 +52,17 @@ Stream& stream() {
 
 bool line_end(int c) { return c == kCr || c == kLf; }
 
+// What the stream may take of the kit's queue: nothing while the line is
+// lent, when every byte is the borrower's.
+unsigned kit_waiting() { return line_lent() ? 0 : ComLenRx(); }
+
 // When kRecordLength or more bytes wait after the leading line ends, takes
 // at most kRecordLength of them, up to and including the first LF, into
 // line (kStatusBufferSize bytes, NUL-ended) and returns true.  Leading line
 // ends are skipped either way.
 bool take_line(char* line) {
     auto& s = stream();
-    while (s.held < 0 && ComLenRx() > 0) {
+    while (s.held < 0 && kit_waiting() > 0) {
         const int c = ComGetc() & 0xFF;
         if (!line_end(c)) s.held = c;
     }
@@ -84,13 +90,9 @@ void notify(const TakenRecord& r) {
     }
 }
 
-// Takes one line from the receive queue into t; a record becomes the latest
-// and goes to the subscribers.
-Step step(Taken& t) {
-    if (!take_line(t.raw)) return Step::kNone;
+// A record line (t.raw) becomes the latest and goes to the subscribers.
+void hand_on(Taken& t) {
     const std::string_view line(t.raw);
-    if (!has_record_form(line)) return Step::kNotRecord;
-
     auto& s = stream();
     const std::string_view text = line.substr(0, line.find_first_of("\r\n"));
     TakenRecord& r = t.record;
@@ -103,7 +105,23 @@ Step step(Taken& t) {
     s.latest = r;
     s.have_latest = true;
     notify(r);
+}
+
+// Takes one line from the receive queue into t; a record becomes the latest
+// and goes to the subscribers.
+Step step(Taken& t) {
+    if (!take_line(t.raw)) return Step::kNone;
+    if (!has_record_form(std::string_view(t.raw))) return Step::kNotRecord;
+    note_record_read();
+    hand_on(t);
     return Step::kRecord;
+}
+
+// A record read for the panel before it asked.
+void keep_for_panel(const Taken& t) {
+    auto& s = stream();
+    s.for_panel.push_back(t);
+    if (s.for_panel.size() > kPanelBacklog) s.for_panel.pop_front();
 }
 
 // The panel's next record: the oldest one read for it since the last flush,
@@ -126,7 +144,7 @@ LineTaken next_for_panel(Taken& out) {
 
 }  // namespace
 
-unsigned rx_waiting() { return ComLenRx() + (stream().held >= 0 ? 1u : 0u); }
+unsigned rx_waiting() { return kit_waiting() + (stream().held >= 0 ? 1u : 0u); }
 
 int rx_take() {
     auto& s = stream();
@@ -135,13 +153,13 @@ int rx_take() {
         s.held = -1;
         return c;
     }
-    if (ComLenRx() == 0) return -1;
+    if (kit_waiting() == 0) return -1;
     return ComGetc() & 0xFF;
 }
 
 bool rx_take_line_end() {
     auto& s = stream();
-    if (s.held >= 0 || ComLenRx() == 0) return false;  // a held byte is never a line end
+    if (s.held >= 0 || kit_waiting() == 0) return false;  // a held byte is never a line end
     const int c = ComGetc() & 0xFF;
     if (line_end(c)) return true;
     s.held = c;
@@ -152,13 +170,12 @@ void rx_flush() {
     auto& s = stream();
     s.held = -1;
     ++s.flushes;
-    ComFlushRx();
+    if (!line_lent()) ComFlushRx();  // a loan's bytes are the borrower's answer
 }
 
 unsigned rx_flushes() { return stream().flushes; }
 
 bool read_records() {
-    auto& s = stream();
     bool any = false;
     // Nothing is taken, not even line ends, unless a line could be complete:
     // the line end after the last record stays for whoever waits for it
@@ -169,10 +186,31 @@ bool read_records() {
         if (st == Step::kNone) break;
         if (st != Step::kRecord) continue;
         any = true;
-        s.for_panel.push_back(t);
-        if (s.for_panel.size() > kPanelBacklog) s.for_panel.pop_front();
+        keep_for_panel(t);
     }
     return any;
+}
+
+void rx_clear_for_loan() {
+    auto& s = stream();
+    s.held = -1;
+    if (!line_lent()) ComFlushRx();
+}
+
+std::size_t rx_take_lent(char* buf, std::size_t size) {
+    if (!line_lent()) return 0;
+    std::size_t n = 0;
+    while (n < size && ComLenRx() > 0) buf[n++] = static_cast<char>(ComGetc() & 0xFF);
+    return n;
+}
+
+void offer_record(std::string_view line) {
+    if (!has_record_form(line)) return;
+    Taken t;
+    const std::size_t n = std::min(line.size(), sizeof t.raw - 1);
+    std::memcpy(t.raw, line.data(), n);
+    hand_on(t);
+    keep_for_panel(t);
 }
 
 const TakenRecord* latest_record() {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "link/status_record.h"
 
@@ -76,6 +77,21 @@ void unsubscribe_records(int id);
 void read_records_in_pump(bool on);
 // Whether the pump reads records (someone waits for them outside the panel).
 bool records_read_in_pump();
+
+// ---------------------------------------------------------------- a lent line
+
+// While the line is lent (line_turns.h) the stream takes no byte: each one
+// answers the borrower's command.
+
+// Before a loan: what still waits (line ends and pieces of no answer owed
+// any more) is dropped, records already read for the panel are kept.
+void rx_clear_for_loan();
+// On a loan: takes up to size bytes that wait now; 0 off a loan.
+std::size_t rx_take_lent(char* buf, std::size_t size);
+// A status record the borrower received (with or without its line end):
+// taken like any record the stream reads, so the panel draws it and the
+// subscribers see it.  A line without the record's form is ignored.
+void offer_record(std::string_view line);
 
 // ---------------------------------------------------------------- the panel's side
 

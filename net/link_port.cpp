@@ -23,9 +23,11 @@ void LinkPort::set_usable(std::function<bool()> usable) { usable_ = std::move(us
 // The panel's word, and the kit's: a port that failed takes no commands.
 bool LinkPort::usable() { return ComIsOpen() && (!usable_ || usable_()); }
 
-bool LinkPort::between_commands() { return r8::between_commands(); }
+bool LinkPort::between_commands() { return r8::between_commands(r8::LineSource::kNetwork); }
 
-bool LinkPort::send(const r8::Command& c) { return r8::try_send(c); }
+void LinkPort::want_line(bool waiting) { r8::want_line(r8::LineSource::kNetwork, waiting); }
+
+bool LinkPort::send(const r8::Command& c) { return r8::try_send(c, r8::LineSource::kNetwork); }
 
 // The receiver's line runs at 9600 bit/s, 7E1: 960 characters a second.
 // What the kit still queues, after what it has handed over and is still

@@ -18,6 +18,7 @@ class LinkPort : public RigPort {
 
     bool usable() override;
     bool between_commands() override;
+    void want_line(bool waiting) override;
     [[nodiscard]] bool send(const r8::Command& c) override;
     int backlog_ms() override;
     const r8::TakenRecord* latest_record() override;

@@ -17,8 +17,11 @@ struct RigPort {
     // commands then answer "no answer" at once.
     virtual bool usable() = 0;
     // True when a whole command may go out now without landing inside one of
-    // the panel's own.
+    // the panel's own, and it is the server's turn.
     virtual bool between_commands() = 0;
+    // The server has commands waiting for the line (said on every pass while
+    // it has), so that other sources let it take its turn.
+    virtual void want_line(bool waiting) { (void)waiting; }
     // Queues one whole command when the line has room for all of it now;
     // false (nothing queued) when it has not: try again later.
     [[nodiscard]] virtual bool send(const r8::Command& c) = 0;

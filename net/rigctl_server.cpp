@@ -475,7 +475,10 @@ struct RigctlServer::Impl {
     void send_waiting() {
         // finish() goes on to the client's next line, which may call this
         // again: each pass of the loop reads the queue afresh, so both agree.
-        while (port.usable() && port.between_commands()) {
+        while (port.usable()) {
+            const bool work = !send_queue.empty() || should_ask();
+            port.want_line(work);
+            if (!work || !port.between_commands()) break;
             if (!send_queue.empty()) {
                 const int id = send_queue.front();
                 Client* c = find(id);

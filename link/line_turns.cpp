@@ -1,0 +1,131 @@
+// The turns, the owed answers and the loan: one state for the process.
+#include "link/line_turns.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "link/command_cutter.h"
+#include "pump/pump.h"
+#include "serial/cport.h"
+
+namespace r8 {
+
+namespace {
+
+constexpr std::size_t kSources = 3;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min() / 2;
+// How soon after its command the receiver has begun a line-end answer, and
+// a status record; beyond these an answer counts as lost.
+constexpr std::int64_t kAckLatencyMs = 20;
+constexpr std::int64_t kRecordLatencyMs = 100;
+constexpr unsigned kLineCharsPerSecond = 960;  // 9600 bit/s, 7E1
+
+std::size_t index(LineSource s) { return static_cast<std::size_t>(s); }
+
+struct Turns {
+    std::array<bool, kSources> waiting{};
+    std::int64_t network_said_ms = kNever;
+    std::array<bool, kSources> in_use{};
+    bool any_sent = false;
+    LineSource last = LineSource::kPanel;
+    bool ended = true;
+    bool lent = false;
+    std::int64_t acks_due_ms = kNever;
+    int records_owed = 0;
+    std::int64_t records_due_ms = kNever;
+};
+
+Turns& turns() {
+    static Turns t;
+    return t;
+}
+
+bool waits(LineSource s) {
+    const Turns& t = turns();
+    if (!t.waiting[index(s)]) return false;
+    return s != LineSource::kNetwork || pump::now_ms() - t.network_said_ms < kWantLapseMs;
+}
+
+bool another_waits(LineSource s) {
+    for (LineSource o : {LineSource::kPanel, LineSource::kNetwork, LineSource::kSharedLine})
+        if (o != s && waits(o)) return true;
+    return false;
+}
+
+std::int64_t line_ms(std::size_t chars) {
+    return static_cast<std::int64_t>((chars * 1000 + kLineCharsPerSecond - 1) / kLineCharsPerSecond);
+}
+
+}  // namespace
+
+void want_line(LineSource s, bool waiting) {
+    Turns& t = turns();
+    t.waiting[index(s)] = waiting;
+    if (s == LineSource::kNetwork && waiting) t.network_said_ms = pump::now_ms();
+}
+
+bool my_turn(LineSource s) {
+    const Turns& t = turns();
+    if (t.lent) return false;
+    if (!t.ended) return t.last == s;  // only its sender may finish a command
+    return !(t.any_sent && t.last == s && another_waits(s));
+}
+
+void note_sent(LineSource s, std::string_view bytes, bool ended) {
+    Turns& t = turns();
+    t.any_sent = true;
+    t.last = s;
+    t.ended = ended;
+    t.waiting[index(s)] = false;
+    if (t.lent) return;
+    // The answers are due after the command's last byte is on the line.
+    const std::int64_t out = std::max(ComTxDoneMs(), pump::now_ms());
+    const Answers owed = answers_to(bytes);
+    for (std::size_t i = 0; i < owed.count; ++i) {
+        const Answer a = owed.each[i];
+        if (a == Answer::kLine) {
+            ++t.records_owed;
+            t.records_due_ms = std::max(t.records_due_ms, out + line_ms(longest_answer(a)) + kRecordLatencyMs);
+        } else {
+            t.acks_due_ms = std::max(t.acks_due_ms, out + line_ms(longest_answer(a)) + kAckLatencyMs);
+        }
+    }
+}
+
+bool line_between_commands() { return turns().ended; }
+
+void note_record_read() {
+    Turns& t = turns();
+    if (t.records_owed > 0) --t.records_owed;
+}
+
+std::int64_t answers_in_at() {
+    Turns& t = turns();
+    const std::int64_t now = pump::now_ms();
+    if (t.records_owed > 0 && now >= t.records_due_ms) t.records_owed = 0;  // lost on the way
+    std::int64_t at = t.acks_due_ms;
+    if (t.records_owed > 0) at = std::max(at, t.records_due_ms);
+    return at > now ? at : -1;
+}
+
+bool answers_in() { return answers_in_at() < 0; }
+
+void lend_line() { turns().lent = true; }
+void end_loan() { turns().lent = false; }
+bool line_lent() { return turns().lent; }
+
+void reset_turns() {
+    const auto in_use = turns().in_use;
+    turns() = Turns{};
+    turns().in_use = in_use;
+}
+
+void set_line_shared(LineSource s, bool in_use) { turns().in_use[index(s)] = in_use; }
+
+bool line_shared() {
+    const Turns& t = turns();
+    return t.in_use[index(LineSource::kNetwork)] || t.in_use[index(LineSource::kSharedLine)];
+}
+
+}  // namespace r8
