@@ -1,6 +1,7 @@
 // The command line's parser.
 #include "command_line.h"
 
+#include <optional>
 #include <string_view>
 
 #include "korvane_version.h"
@@ -13,6 +14,22 @@ namespace {
 constexpr std::string_view kSchedule = "--schedule";
 constexpr std::string_view kListen = "--listen";
 constexpr std::string_view kUtc = "--utc";
+constexpr std::string_view kShareLine = "--share-line";
+
+// The value of "--name VALUE" or "--name=VALUE" at args[i] (i moves past a
+// separate value); nullopt when args[i] is another option.  An empty
+// value is returned empty, for the caller to refuse.
+std::optional<std::string_view> option_value(std::span<const char* const> args, std::size_t& i,
+                                             std::string_view name) {
+    const std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 == args.size()) return std::string_view();
+        return std::string_view(args[++i]);
+    }
+    if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+    return std::nullopt;
+}
 
 // One line whatever the arguments hold: a control character shows as "?".
 CommandLine refused(std::string error) {
@@ -31,7 +48,7 @@ bool stands_alone(std::string_view arg) { return arg == "--help" || arg == "-h" 
 
 const char* version_text() { return KORVANE_VERSION_TEXT("rxpanel"); }
 
-CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env) {
+CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env, const char* share_env) {
     CommandLine c;
     if (args.size() == 1 && stands_alone(args[0])) {
         c.options.action = std::string_view(args[0]) == "--version" ? PanelAction::kVersion : PanelAction::kHelp;
@@ -39,8 +56,16 @@ CommandLine parse_command_line(std::span<const char* const> args, const char* sc
         return c;
     }
     bool schedule_given = false;
+    bool share_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (const auto link = option_value(args, i, kShareLine)) {
+            if (link->empty()) return refused("--share-line needs a path for its link");
+            if (share_given) return refused("--share-line is given twice");
+            share_given = true;
+            c.options.share_line = *link;
+            continue;
+        }
         if (stands_alone(arg)) return refused(std::string(arg) + " takes no other argument");
         if (arg == kListen || arg.starts_with("--listen=")) {
             if (c.options.listen) return refused("--listen is given twice");
@@ -70,6 +95,7 @@ CommandLine parse_command_line(std::span<const char* const> args, const char* sc
         c.options.schedule = file;
     }
     if (!schedule_given && schedule_env != nullptr) c.options.schedule = schedule_env;
+    if (!share_given && share_env != nullptr) c.options.share_line = share_env;
     c.ok = true;
     return c;
 }

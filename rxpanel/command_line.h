@@ -16,6 +16,7 @@ struct PanelOptions {
     PanelAction action = PanelAction::kRun;
     std::optional<net::ListenAddress> listen;  // --listen[=ADDRESS:PORT]
     std::string schedule;                      // the schedule file; "" none
+    std::string share_line;                    // --share-line PATH: the shared line's link; "" none
     bool utc = false;                          // --utc: the clock and the logs' stamps in UTC
 };
 
@@ -27,13 +28,16 @@ struct CommandLine {
 
 // The line printed, with exit code 2, for a command line refused.
 inline constexpr const char* kUsageLine =
-    "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] [--utc] | --help | --version";
+    "usage: rxpanel [--listen[=ADDRESS:PORT]] [--schedule FILE] [--share-line PATH] [--utc] | --help | --version";
 
 // The arguments after the program's name.  -h (--help) and --version stand
-// alone; --listen and --schedule FILE (or --schedule=FILE) each at most
-// once, and --utc, in any order.  Without --schedule, a non-empty schedule_env
-// names the file.  A refusal names its argument in `error`.
-[[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env);
+// alone; --listen, --schedule FILE (or --schedule=FILE) and --share-line
+// PATH (or --share-line=PATH) each at most once, and --utc, in any order.
+// Without --schedule, a non-empty schedule_env names the file; without
+// --share-line, a non-empty share_env names the link.  A refusal names its
+// argument in `error`.
+[[nodiscard]] CommandLine parse_command_line(std::span<const char* const> args, const char* schedule_env,
+                                             const char* share_env = nullptr);
 
 // What --version prints: the name and version line, then the licence notice.
 [[nodiscard]] const char* version_text();

@@ -18,9 +18,10 @@ namespace rxpanel {
 namespace {
 
 constexpr double kMessageLeastSeconds = 1.0;
-constexpr int kNetMarkWidth = 7;            // " NET n "
 constexpr int kFirstAfterPortName = kPortNoteCol;
 constexpr int kLastCol = 77;                // left of the frame's corner
+
+bool standing = false;
 
 }  // namespace
 
@@ -49,10 +50,14 @@ void show_frame_message(std::string_view text) {
     prints(a.first, kStatusRow, white + bright, blue, std::string(static_cast<std::size_t>(cells), static_cast<char>(kRule)).c_str());
     const int length = std::min(static_cast<int>(text.size()), cells + 1);
     prints(message_col(length), kStatusRow, lwhite, red, std::string(text.substr(0, static_cast<std::size_t>(length))).c_str());
+    standing = true;
     pause_for(kMessageLeastSeconds);
     kbd::read_key();
+    standing = false;
 
     write_cells(from, kStatusRow, saved.data(), cells + 1);
 }
+
+bool frame_message_standing() { return standing; }
 
 }  // namespace rxpanel

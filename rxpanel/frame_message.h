@@ -26,5 +26,8 @@ int message_col(int length);
 // typed ahead does not take it away unseen; then takes one key, which only
 // acknowledges it, and puts back every cell of the area as it was.
 void show_frame_message(std::string_view text);
+// True while a message stands: the marks beside it are not drawn over it
+// (the next wait draws what changed meanwhile).
+bool frame_message_standing();
 
 }  // namespace rxpanel

@@ -10,8 +10,8 @@ namespace rxpanel {
 // too, takes it and sends its character alone.  While the pump reads
 // records for others, only a line end is discarded: the bytes of a record
 // are left for the record reader, and no key goes meanwhile.  While the
-// control port has clients no key goes either, so no command of theirs
-// ever carries a byte of the operator's.  Looks at the
+// control port has clients, or a program has the shared line open, no key
+// goes either, so no command of theirs ever carries a byte of the operator's.  Looks at the
 // keyboard without waiting: a key that is not there yet stays for the
 // caller's own key read, so keys typed while the queue drains reach the
 // dialog.

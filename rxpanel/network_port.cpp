@@ -7,7 +7,9 @@
 #include <string>
 
 #include "net/listener.h"
+#include "frame_message.h"
 #include "panel_layout.h"
+#include "shared_line_mark.h"
 #include "winlib/winlib.h"
 
 using namespace winlib;
@@ -62,7 +64,8 @@ void show_network_warning(const Panel& panel) {
 }
 
 void draw_network_mark(Panel& panel, bool force) {
-    if (!net::listening()) return;
+    draw_line_mark(panel, force);
+    if (!net::listening() || frame_message_standing()) return;
     const int clients = net::client_count();
     if (!force && clients == panel.shown_clients) return;
     panel.shown_clients = clients;

@@ -24,7 +24,8 @@ void close_network_port(Panel& panel);
 // The mark " NET n " (n clients) beside the port name while the port is
 // open; redrawn when the count changed, or always with force (the help page
 // covered it).  The open port redraws it itself whenever a client comes or
-// goes, also while a dialog is open.
+// goes, also while a dialog is open.  The shared line's mark beside it is
+// drawn with it (draw_line_mark).  Neither is drawn over a frame message.
 void draw_network_mark(Panel& panel, bool force = false);
 
 // The warning for standard error when the port is open beyond this

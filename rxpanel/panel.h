@@ -68,6 +68,9 @@ struct Panel {
     // whether the port is reachable beyond this computer.
     int shown_clients = -1;
     bool open_to_network = false;
+    // The shared line's mark: drawn for a program on the line (1), or the
+    // frame in its place (0); -1 before either.
+    int shown_line = -1;
 
     bool quitting = false;  // ALT-X was pressed
     // What the screen could not say, for standard error once the terminal is back.

@@ -14,9 +14,11 @@ inline constexpr int kStatusRow = 24;         // screen row
 inline constexpr int kPromptCol = 40;         // menus' and memory mode's prompts
 inline constexpr int kPanelTop = 3;           // screen row of the panel window's row 0
 inline constexpr int kPortNameCol = 3;        // the port's name on the status line
-inline constexpr int kNetMarkCol = 8;         // the control port's mark, " NET n " (7 wide)
+inline constexpr int kNetMarkCol = 8;         // the control port's mark, " NET n "
+inline constexpr int kNetMarkWidth = 7;
+inline constexpr int kLineMarkWidth = 6;      // the shared line's, " LINE ", right of it (or at kNetMarkCol)
 inline constexpr int kPortNoteCol = 7;        // " NOT OPEN: ..." right of the port name
-inline constexpr int kPortNoteAfterNetCol = 15;  // ... or right of the NET mark
+inline constexpr int kPortNoteAfterNetCol = 15;  // ... or right of the marks
 inline constexpr std::uint8_t kFrameAttribute = 0x1F;  // the status line's texts: bright white on blue
 
 // The indicator mark and a cleared slot, both yellow on blue.

@@ -26,6 +26,8 @@
 #include "help_screen.h"
 #include "memory_mode.h"
 #include "network_port.h"
+#include "net/shared_line.h"
+#include "shared_line_mark.h"
 #include "on_air.h"
 #include "channel_list.h"
 #include "on_air_list.h"
@@ -137,9 +139,9 @@ void print_usage(std::FILE* to) { std::fprintf(to, "%s\n", kUsageLine); }
 }  // namespace
 
 bool key_command(Panel& panel) {
-    // With the control port open, records that other programs asked for
-    // are drawn while the panel waits for its next key.
-    if (net::listening()) poll_rad(panel);
+    // With the control port or the shared line open, records that other
+    // programs asked for are drawn while the panel waits for its next key.
+    if (net::listening() || net::sharing_line()) poll_rad(panel);
     const std::uint16_t word = kbd::read_key();
     const Handler h = kbd::is_extended(word) ? find_extended(word >> 8) : find(kPlainKeys, std::toupper(word & 0xFF));
     if (h) h(panel);
@@ -161,6 +163,7 @@ void shutdown_panel(Panel& panel) {
 
 void Uninit(Panel& panel) {
     close_network_port(panel);
+    close_shared_line(panel);
     panel.exit_note = port_exit_note(panel);
     if (!r8::write_port_index(panel.port)) {
         if (!panel.exit_note.empty()) panel.exit_note += '\n';
@@ -195,7 +198,7 @@ int program_main(int argc, char** argv) {
         return 2;
     }
     const CommandLine cl = parse_command_line(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
-                                              std::getenv("KORVANE_SCHEDULE"));
+                                              std::getenv("KORVANE_SCHEDULE"), std::getenv("KORVANE_SHARE_LINE"));
     if (!cl.ok) {
         std::fprintf(stderr, "%s\n", cl.error.c_str());
         print_usage(stderr);
@@ -223,7 +226,11 @@ int program_main(int argc, char** argv) {
             "in UTC; without it they are local time.\n"
             "F5 lists the 100 memory channels (read once a session, about 3 s, the receiver\n"
             "put back after): ENTER recalls one, N names it in CHANNEL.NAM, S stores the\n"
-            "receiver's setup into it, R reads them again, ESC closes.\n");
+            "receiver's setup into it, R reads them again, ESC closes.\n"
+            "--share-line PATH (or $KORVANE_SHARE_LINE) lends the receiver's line to\n"
+            "programs written for it (rigctl -m 9001 -r PATH, chanload with\n"
+            "KORVANE_COM1=PATH): PATH links to a terminal that speaks the receiver's\n"
+            "protocol while the panel runs; \" LINE \" shows while one has it open.\n");
         return 0;
     }
     if (cl.options.action == PanelAction::kVersion) {
@@ -259,6 +266,13 @@ int program_main(int argc, char** argv) {
         }
         if (const std::string warning = network_warning(*listen); !warning.empty())
             std::fprintf(stderr, "%s\n", warning.c_str());
+    }
+    if (!cl.options.share_line.empty()) {
+        std::string why;
+        if (!open_shared_line(panel, cl.options.share_line, &why)) {
+            std::fprintf(stderr, "rxpanel: cannot share the line: %s\n", why.c_str());
+            return 1;
+        }
     }
     pc_reset(pc_profile_from_env());
     if (!presenter::start()) {

@@ -15,6 +15,7 @@
 #include "panel_layout.h"
 #include "link/port_table.h"
 #include "net/listener.h"
+#include "shared_line_mark.h"
 #include "serial/line_settings.h"
 #include "winlib/winlib.h"
 
@@ -147,8 +148,8 @@ void draw_port_status(Panel& panel) {
 }
 
 void draw_port_note(Panel& panel) {
-    // Right of the port name, or of the NET mark when the control port is open.
-    const int col = net::listening() ? kPortNoteAfterNetCol : kPortNoteCol;
+    // Right of the port name, or of the marks beside it.
+    const int col = after_frame_marks();
     // Drawn without moving the cursor, which a text before it may have left
     // where it belongs.
     if (panel.port_note_cells > 0)

@@ -27,6 +27,7 @@
 #include "link/folder_file.h"
 #include "link/record_stream.h"
 #include "link/status_record.h"
+#include "net/listener.h"
 #include "on_air.h"
 #include "panel.h"
 #include "record_wait.h"
@@ -139,6 +140,10 @@ void filepoll(Panel& panel) {
         for (;;) {
             if (r8::rx_waiting() > 0 && r8::rx_take() > 0) break;
             if (kbd::peek_key_or_sleep() != 0) {
+                // A key's byte would join the front of another program's
+                // command: while others share the line the key ends the
+                // wait and stays for the panel.
+                if (net::client_count() > 0 || r8::line_shared()) break;
                 r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
                 continue;
             }
