@@ -20,6 +20,9 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min() / 2;
 constexpr std::int64_t kAckLatencyMs = 20;
 constexpr std::int64_t kRecordLatencyMs = 100;
 constexpr unsigned kLineCharsPerSecond = 960;  // 9600 bit/s, 7E1
+// No answer is due further ahead than a full transmit queue and a record:
+// a due time beyond this was reckoned on another clock (a test's).
+constexpr std::int64_t kFurthestDueMs = 5000;
 
 std::size_t index(LineSource s) { return static_cast<std::size_t>(s); }
 
@@ -44,7 +47,9 @@ Turns& turns() {
 bool waits(LineSource s) {
     const Turns& t = turns();
     if (!t.waiting[index(s)]) return false;
-    return s != LineSource::kNetwork || pump::now_ms() - t.network_said_ms < kWantLapseMs;
+    if (s != LineSource::kNetwork) return true;
+    const std::int64_t age = pump::now_ms() - t.network_said_ms;
+    return age >= 0 && age < kWantLapseMs;  // a word from another clock has lapsed too
 }
 
 bool another_waits(LineSource s) {
@@ -103,6 +108,8 @@ void note_record_read() {
 std::int64_t answers_in_at() {
     Turns& t = turns();
     const std::int64_t now = pump::now_ms();
+    if (t.acks_due_ms > now + kFurthestDueMs) t.acks_due_ms = kNever;
+    if (t.records_due_ms > now + kFurthestDueMs) t.records_owed = 0;
     if (t.records_owed > 0 && now >= t.records_due_ms) t.records_owed = 0;  // lost on the way
     std::int64_t at = t.acks_due_ms;
     if (t.records_owed > 0) at = std::max(at, t.records_due_ms);

@@ -1,6 +1,8 @@
 // The port table's state and opening a port of it.
 #include "link/port_table.h"
 
+#include "link/line_turns.h"
+
 #include <cerrno>
 #include <cstdint>
 
@@ -93,6 +95,7 @@ void close_port() {
 int open_port(std::uint8_t index, bool handshake) {
     if (index >= kPortCount) index = 0;
     close_port();
+    reset_turns();  // a new line owes nobody anything
     if (const auto device = cport::device_path(com[index]); device && is_own_terminal(device->c_str())) {
         g_last_problem = PortProblem::kOwnTerminal;
         return -1;

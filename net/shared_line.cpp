@@ -165,15 +165,20 @@ struct Lender {
     void read_notes() {
         alignas(inotify_event) char buf[4096];
         ssize_t n;
+        bool opened = false;
         while ((n = ::read(notify, buf, sizeof buf)) > 0) {
             for (char* p = buf; p < buf + n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(p);
+                opened = opened || (e->mask & IN_OPEN);
                 if (e->mask & IN_OPEN) ++opens;
                 if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) opens = std::max(opens - 1, 0);
                 if (e->mask & IN_Q_OVERFLOW) opens = std::max(opens, 1);  // the terminal's hang-up corrects it
                 p += sizeof(inotify_event) + e->len;
             }
         }
+        // A program that opened, wrote and closed between two looks (a
+        // shell's printf into the link) left its bytes: they still go.
+        if (opened && opens == 0 && !in_use) drain_input();
         set_in_use(opens > 0);
         service();
     }
@@ -205,8 +210,11 @@ struct Lender {
         // after the last, it is noise on a line nobody else uses now.
         if (loan.got_cr && c != kLf) next_answer();
         if (!on_loan) return;
-        to_program(c);
         const r8::Answer owed = loan.owed();
+        // A line answer begins with its text: a line end before it is a
+        // late acknowledgement of somebody else's command.
+        if (owed == r8::Answer::kLine && loan.line.empty() && (c == kCr || c == kLf)) return;
+        to_program(c);
         loan.line += c;
         if (c == kLf) {
             next_answer();
