@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,12 @@ struct Lender {
     std::function<bool()> usable;
     std::function<void(bool)> watcher;
     int master = -1, notify = -1;
+    // Our own descriptor on the program's side keeps the terminal up between
+    // programs, so each one that leaves can be tidied after: its
+    // exclusive use (TIOCEXCL, which chanload and others set) undone, its
+    // settings put back to raw, answers it left unread dropped.
+    int own_side = -1;
+    termios raw{};
     pump::WatchId master_watch = 0, notify_watch = 0, pass = 0, timer = 0;
     std::int64_t timer_at = -1;
     pump::RestoreId restore = -1;
@@ -118,6 +125,9 @@ struct Lender {
             drain_input();
             cutter.reset();
             out.clear();
+            ::tcflush(own_side, TCIFLUSH);
+            ::ioctl(own_side, TIOCNXCL);
+            ::tcsetattr(own_side, TCSANOW, &raw);
         }
         if (watcher) watcher(on);
     }
@@ -128,7 +138,7 @@ struct Lender {
         if (n > 0) {
             take_input({buf, static_cast<std::size_t>(n)});
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            opens = 0;  // EIO: the last descriptor on the program's side is closed
+            opens = 0;  // the terminal failed: nobody can use it now
             set_in_use(false);
         }
     }
@@ -172,7 +182,9 @@ struct Lender {
                 opened = opened || (e->mask & IN_OPEN);
                 if (e->mask & IN_OPEN) ++opens;
                 if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) opens = std::max(opens - 1, 0);
-                if (e->mask & IN_Q_OVERFLOW) opens = std::max(opens, 1);  // the terminal's hang-up corrects it
+                // Events lost (sixteen thousand of them): the count is a guess
+                // until the next open and close.
+                if (e->mask & IN_Q_OVERFLOW) opens = std::max(opens, 1);
                 p += sizeof(inotify_event) + e->len;
             }
         }
@@ -367,13 +379,13 @@ struct Lender {
         device = name;
         // Raw, so nothing the receiver answers is echoed back or held for a
         // line; its owner's alone.
-        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0) return fail(why, "cannot open " + device);
-        termios t{};
-        const bool ok = ::tcgetattr(slave, &t) == 0 && (::cfmakeraw(&t), ::tcsetattr(slave, TCSANOW, &t) == 0) &&
-                        ::fchmod(slave, S_IRUSR | S_IWUSR) == 0;
-        ::close(slave);
+        own_side = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (own_side < 0) return fail(why, "cannot open " + device);
+        const bool ok = ::tcgetattr(own_side, &raw) == 0 &&
+                        (::cfmakeraw(&raw), ::tcsetattr(own_side, TCSANOW, &raw) == 0) &&
+                        ::fchmod(own_side, S_IRUSR | S_IWUSR) == 0;
         if (!ok) return fail(why, "cannot set up " + device);
+        // Watched from now on: our own opening is not a program's.
         notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (notify < 0 || ::inotify_add_watch(notify, name, IN_OPEN | IN_CLOSE) < 0)
             return fail(why, "cannot watch " + device);
@@ -424,7 +436,7 @@ struct Lender {
             .want_write = [this] { return in_use && !out.empty(); },
             .on_readable = [this] { read_input(); },
             .on_writable = [this] { write_output(); },
-            .on_error = [this] {  // hung up: the program closed it
+            .on_error = [this] {  // the terminal failed
                 opens = 0;
                 set_in_use(false);
             },
@@ -460,8 +472,9 @@ struct Lender {
             r8::read_records_in_pump(records_were_read);
         }
         if (notify >= 0) ::close(notify);
+        if (own_side >= 0) ::close(own_side);
         if (master >= 0) ::close(master);
-        notify = master = -1;
+        notify = own_side = master = -1;
         if (in_use) r8::set_line_shared(r8::LineSource::kSharedLine, false);
         in_use = false;
         opens = 0;
