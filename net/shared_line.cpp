@@ -293,6 +293,7 @@ struct Lender {
         queue.pop_front();
         on_loan = true;
         ++counts.commands;
+        if (loan.command.bytes.find("PR\r") != std::string::npos) ++counts.stores;
         const std::int64_t now = pump::now_ms();
         loan.sent_ms = std::max(ComTxDoneMs(), now);
         std::size_t most = 0;

@@ -36,6 +36,7 @@ struct SharedLineCounts {
     std::uint64_t dropped = 0;       // garbage and half commands, never sent
     std::uint64_t unanswered = 0;    // loans that ended without the whole answer
     std::uint64_t follow_ups = 0;    // the panel's own status requests after a program's sets
+    std::uint64_t stores = 0;        // of the commands, those that store a memory channel
 };
 SharedLineCounts shared_line_counts();
 

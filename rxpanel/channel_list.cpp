@@ -21,6 +21,7 @@
 #include "record_wait.h"
 #include "status_poll.h"
 #include "link/commands.h"
+#include "net/shared_line.h"
 #include "pc/keyboard.h"
 #include "pump/pump.h"
 #include "winlib/winlib.h"
@@ -423,6 +424,10 @@ void draw_channel_name(Panel& panel, const r8::StatusRecord& r) {
 void channel_list(Panel& panel) {
     std::optional<r8::TakenRecord> before;
     bool recall = false;
+    // A program on the shared line has stored channels since they were
+    // read: the kept list is no longer the receiver's.
+    if (panel.channels.read && panel.channels.stores_seen != net::shared_line_counts().stores)
+        panel.channels.read = false;
     {
         list_box::Box box(kTitle, kHead, kKeys);
         if (!box.made()) return;
@@ -434,6 +439,7 @@ void channel_list(Panel& panel) {
         if (!box.show()) return;
         const FollowRecords follow(panel, FollowRecords::Covers::kWholePanel);
         if (!panel.channels.read) {
+            panel.channels.stores_seen = net::shared_line_counts().stores;
             before = read_and_restore(panel, w, view);
             draw_list(w, view);
         }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "link/channel_names.h"
@@ -26,6 +27,7 @@ struct ChannelRow {
 // What the session keeps of the list.
 struct ChannelListState {
     bool read = false;  // the channels were read at least once
+    std::uint64_t stores_seen = 0;  // the shared line's stores counted when they were read
     std::array<ChannelRow, kListChannels> rows{};
     int selected = 0;
     // CHANNEL.NAM as last read (at each F5, or at the first record of a

@@ -228,8 +228,8 @@ int program_main(int argc, char** argv) {
             "put back after): ENTER recalls one, N names it in CHANNEL.NAM, S stores the\n"
             "receiver's setup into it, R reads them again, ESC closes.\n"
             "--share-line PATH (or $KORVANE_SHARE_LINE) lends the receiver's line to\n"
-            "programs written for it (rigctl -m 9001 -r PATH, chanload with\n"
-            "KORVANE_COM1=PATH): PATH links to a terminal that speaks the receiver's\n"
+            "programs written for it (chanload with KORVANE_COM1=PATH; a Hamlib with the\n"
+            "Drake R-8, model 9001): PATH links to a terminal that speaks the receiver's\n"
             "protocol while the panel runs; \" LINE \" shows while one has it open.\n");
         return 0;
     }
