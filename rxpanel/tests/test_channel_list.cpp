@@ -2,6 +2,9 @@
 // simulator: every channel read and the receiver put back, the moves, Enter,
 // naming into CHANNEL.NAM, storing, reading again, and the list kept for the
 // session.  Screen positions; virtual time.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "rxpanel/channel_list.h"
+#include "rxpanel/shared_line_mark.h"
 #include "rxpanel/tests/panel_fixture.h"
 
 using namespace rxpanel;
@@ -337,6 +341,41 @@ TEST_F(ChannelList, AnAltLStoreUpdatesTheKeptList) {
     drive().keys("20");
     drive().then([&] { EXPECT_EQ(selected_text().substr(0, 24), "20   6.00000   AM    6.0"); });
     drive().key(kbd::kEsc);
+    finish();
+    EXPECT_EQ(run(), 0);
+}
+
+// A program on the shared line stores a channel: the kept list is the
+// receiver's no more, and the next F5 reads the channels again.
+TEST_F(ChannelList, AProgramsStoreOnTheSharedLineMakesTheNextF5ReadAgain) {
+    channels();
+    std::string why;
+    ASSERT_TRUE(open_shared_line(panel(), "line", &why)) << why;
+    int program = -1;
+    drive().key(kbd::kF5);
+    drive().key(kbd::kEsc);
+    drive().then([&] {
+        program = ::open("line", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(program, 0);
+        const std::string store = "F1234500\rPR\r03\r";
+        EXPECT_EQ(::write(program, store.data(), store.size()), static_cast<ssize_t>(store.size()));
+    });
+    idle(1000);
+    drive().then([&] {
+        EXPECT_EQ(sim().receiver().channel(3).freq_10hz, 1234500u);
+        take_received();
+    });
+    drive().key(kbd::kF5);
+    drive().then([&] {
+        EXPECT_NE(take_received().find(every_recall()), std::string::npos);
+        EXPECT_EQ(text(kItemCol, kFirstItemRow + 3, 12), "03  12.34500");
+    });
+    drive().key(kbd::kEsc);
+    // Without another store the list is kept again.
+    drive().key(kbd::kF5);
+    drive().then([&] { EXPECT_EQ(take_received().find("C00\r"), std::string::npos); });
+    drive().key(kbd::kEsc);
+    drive().then([&] { ::close(program); });
     finish();
     EXPECT_EQ(run(), 0);
 }
