@@ -3,7 +3,6 @@
 #include "link/command_cutter.h"
 
 #include "link/settings.h"
-#include "link/status_record.h"
 
 namespace r8 {
 
@@ -12,10 +11,14 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr std::size_t kMostLetters = 4;        // "ST", "M1", "RA": letters and argument
-constexpr std::size_t kMostFrequency = 1 + 12;  // "F" and its argument
+constexpr std::size_t kMostFrequency = 12;      // "F" and its argument
 constexpr std::size_t kStoreDigits = 2;
+constexpr std::size_t kRecordPositions = 23;  // the status record, before its CR LF
 
 bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+// What may follow a command's letter: the catalogue's arguments are
+// letters, digits, "-" and "+" ("G-" CR switches the attenuator in).
+bool is_argument(char c) { return c > ' ' && c < 0x7F; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_read(std::string_view two) {
     return two == "RA" || two == "RF" || two == "RM" || two == "RC" || two == "ID";
@@ -38,7 +41,7 @@ Answers answers_of(std::string_view cmd) {
         a.add(Answer::kAck);
     } else if (first == 'F') {
         a.add(body == "F" ? Answer::kAck : Answer::kAccepted);
-    } else if (body.starts_with("PR")) {
+    } else if (body.starts_with("PR\r")) {
         a.add(Answer::kAccepted);
     } else if (body.size() == 2 && is_read(body)) {
         a.add(Answer::kLine);
@@ -57,7 +60,7 @@ std::size_t longest_answer(Answer a) {
         case Answer::kNone: return 1;
         case Answer::kAck: return 1;
         case Answer::kAccepted: return 2;
-        case Answer::kLine: return kRecordLength;
+        case Answer::kLine: return kRecordPositions + 2;
     }
     return 0;
 }
@@ -188,7 +191,7 @@ void CommandCutter::take(char c, std::int64_t now_ms, std::vector<CutCommand>& o
                 finish(out);
                 return;
             }
-            if ((!is_letter(c) && !is_digit(c)) || bytes_.size() >= kMostLetters) {
+            if (!is_argument(c) || bytes_.size() >= kMostLetters) {
                 discard();
                 return;
             }

@@ -28,6 +28,11 @@ std::size_t index(LineSource s) { return static_cast<std::size_t>(s); }
 
 struct Turns {
     std::array<bool, kSources> waiting{};
+    // Commands are numbered as they go; each source's last, and the number
+    // before which each waiting source began to wait.
+    std::uint64_t sent = 0;
+    std::array<std::uint64_t, kSources> last_sent{};
+    std::array<std::uint64_t, kSources> began{};
     std::int64_t network_said_ms = kNever;
     std::array<bool, kSources> in_use{};
     bool any_sent = false;
@@ -35,6 +40,9 @@ struct Turns {
     bool ended = true;
     bool lent = false;
     std::int64_t acks_due_ms = kNever;
+    // When the receiver is done sending the answers owed so far: it answers
+    // in order, each after the one before.
+    std::int64_t answers_end_ms = kNever;
     int records_owed = 0;
     std::int64_t records_due_ms = kNever;
 };
@@ -52,9 +60,11 @@ bool waits(LineSource s) {
     return age >= 0 && age < kWantLapseMs;  // a word from another clock has lapsed too
 }
 
-bool another_waits(LineSource s) {
+// Whether s has had its one command while another source waits.
+bool owes_a_turn(LineSource s) {
+    const Turns& t = turns();
     for (LineSource o : {LineSource::kPanel, LineSource::kNetwork, LineSource::kSharedLine})
-        if (o != s && waits(o)) return true;
+        if (o != s && waits(o) && t.last_sent[index(s)] > t.began[index(o)]) return true;
     return false;
 }
 
@@ -66,6 +76,7 @@ std::int64_t line_ms(std::size_t chars) {
 
 void want_line(LineSource s, bool waiting) {
     Turns& t = turns();
+    if (waiting && !waits(s)) t.began[index(s)] = t.sent;
     t.waiting[index(s)] = waiting;
     if (s == LineSource::kNetwork && waiting) t.network_said_ms = pump::now_ms();
 }
@@ -74,7 +85,7 @@ bool my_turn(LineSource s) {
     const Turns& t = turns();
     if (t.lent) return false;
     if (!t.ended) return t.last == s;  // only its sender may finish a command
-    return !(t.any_sent && t.last == s && another_waits(s));
+    return !owes_a_turn(s);
 }
 
 void note_sent(LineSource s, std::string_view bytes, bool ended) {
@@ -83,17 +94,20 @@ void note_sent(LineSource s, std::string_view bytes, bool ended) {
     t.last = s;
     t.ended = ended;
     t.waiting[index(s)] = false;
+    t.last_sent[index(s)] = ++t.sent;
     if (t.lent) return;
-    // The answers are due after the command's last byte is on the line.
+    // An answer begins once the command's last byte is on the line and the
+    // answers before it have been sent.
     const std::int64_t out = std::max(ComTxDoneMs(), pump::now_ms());
     const Answers owed = answers_to(bytes);
     for (std::size_t i = 0; i < owed.count; ++i) {
         const Answer a = owed.each[i];
+        t.answers_end_ms = std::max(t.answers_end_ms, out) + line_ms(longest_answer(a));
         if (a == Answer::kLine) {
             ++t.records_owed;
-            t.records_due_ms = std::max(t.records_due_ms, out + line_ms(longest_answer(a)) + kRecordLatencyMs);
+            t.records_due_ms = std::max(t.records_due_ms, t.answers_end_ms + kRecordLatencyMs);
         } else {
-            t.acks_due_ms = std::max(t.acks_due_ms, out + line_ms(longest_answer(a)) + kAckLatencyMs);
+            t.acks_due_ms = std::max(t.acks_due_ms, t.answers_end_ms + kAckLatencyMs);
         }
     }
 }
@@ -109,6 +123,7 @@ std::int64_t answers_in_at() {
     Turns& t = turns();
     const std::int64_t now = pump::now_ms();
     if (t.acks_due_ms > now + kFurthestDueMs) t.acks_due_ms = kNever;
+    if (t.answers_end_ms > now + kFurthestDueMs) t.answers_end_ms = kNever;
     if (t.records_due_ms > now + kFurthestDueMs) t.records_owed = 0;
     if (t.records_owed > 0 && now >= t.records_due_ms) t.records_owed = 0;  // lost on the way
     std::int64_t at = t.acks_due_ms;

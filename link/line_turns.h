@@ -1,8 +1,9 @@
 // Whose turn the receiver's line is.  Three sources put commands on it:
 // the panel itself (its keys and dialogs), the control port's clients and a
 // program on the shared line.  Each puts whole commands only, between the
-// others' commands, and a source that sent the last command lets another
-// that waits go first, so none waits more than one command of each other.
+// others' commands, and while a source waits every other may send one
+// command and then holds back until the waiting one has sent, so none
+// waits more than one command of each other.
 //
 // The shared line's program also gets the answers to its commands: for
 // that the line is lent.  A loan begins only when every answer owed for
@@ -24,9 +25,9 @@ void want_line(LineSource s, bool waiting);
 inline constexpr std::int64_t kWantLapseMs = 100;
 
 // True when s may put a whole command on the line now: the line is not
-// lent, nobody waits for room, the last command left the receiver between
-// commands (or it was s's own, unfinished), and s did not send the last
-// command while another source waits.
+// lent, the last command left the receiver between commands (or it was s's
+// own, unfinished), and s has not yet sent a command since another source
+// that still waits began to wait.
 bool my_turn(LineSource s);
 
 // Every command put on the line is told here, by whoever sent it, right
