@@ -19,6 +19,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min() / 2;
 // a status record; beyond these an answer counts as lost.
 constexpr std::int64_t kAckLatencyMs = 20;
 constexpr std::int64_t kRecordLatencyMs = 100;
+// The record's CR LF follow its text at once.
+constexpr std::int64_t kLineEndSlackMs = 3;
 constexpr unsigned kLineCharsPerSecond = 960;  // 9600 bit/s, 7E1
 // No answer is due further ahead than a full transmit queue and a record:
 // a due time beyond this was reckoned on another clock (a test's).
@@ -60,11 +62,14 @@ bool waits(LineSource s) {
     return age >= 0 && age < kWantLapseMs;  // a word from another clock has lapsed too
 }
 
-// Whether s has had its one command while another source waits.
+// Whether s owes another source that waits its turn: s sent the last
+// command, or it has had its one command since the other began to wait.
 bool owes_a_turn(LineSource s) {
     const Turns& t = turns();
-    for (LineSource o : {LineSource::kPanel, LineSource::kNetwork, LineSource::kSharedLine})
-        if (o != s && waits(o) && t.last_sent[index(s)] > t.began[index(o)]) return true;
+    for (LineSource o : {LineSource::kPanel, LineSource::kNetwork, LineSource::kSharedLine}) {
+        if (o == s || !waits(o)) continue;
+        if ((t.any_sent && t.last == s) || t.last_sent[index(s)] > t.began[index(o)]) return true;
+    }
     return false;
 }
 
@@ -114,9 +119,10 @@ void note_sent(LineSource s, std::string_view bytes, bool ended) {
 
 bool line_between_commands() { return turns().ended; }
 
-void note_record_read() {
+void note_record_read(bool line_end_to_come) {
     Turns& t = turns();
     if (t.records_owed > 0) --t.records_owed;
+    if (line_end_to_come) t.acks_due_ms = std::max(t.acks_due_ms, pump::now_ms() + line_ms(2) + kLineEndSlackMs);
 }
 
 std::int64_t answers_in_at() {

@@ -1,9 +1,9 @@
 // Whose turn the receiver's line is.  Three sources put commands on it:
 // the panel itself (its keys and dialogs), the control port's clients and a
 // program on the shared line.  Each puts whole commands only, between the
-// others' commands, and while a source waits every other may send one
-// command and then holds back until the waiting one has sent, so none
-// waits more than one command of each other.
+// others' commands.  A source that sent the last command lets one that
+// waits go first, and while a source waits every other may send at most one
+// command before it, so none waits more than one command of each other.
 //
 // The shared line's program also gets the answers to its commands: for
 // that the line is lent.  A loan begins only when every answer owed for
@@ -26,8 +26,8 @@ inline constexpr std::int64_t kWantLapseMs = 100;
 
 // True when s may put a whole command on the line now: the line is not
 // lent, the last command left the receiver between commands (or it was s's
-// own, unfinished), and s has not yet sent a command since another source
-// that still waits began to wait.
+// own, unfinished), and s neither sent the last command nor has sent one
+// since another source that still waits began to wait.
 bool my_turn(LineSource s);
 
 // Every command put on the line is told here, by whoever sent it, right
@@ -40,8 +40,9 @@ void note_sent(LineSource s, std::string_view bytes, bool ended);
 bool line_between_commands();
 
 // The record stream tells of every record it reads off the line itself:
-// a status request's answer owed to the panel or a client is in.
-void note_record_read();
+// a status request's answer owed to the panel or a client is in, but for
+// its line end when that has not come yet.
+void note_record_read(bool line_end_to_come);
 
 // True when every answer owed for commands sent off a loan is in or
 // overdue, so bytes arriving from now on answer what goes next.

@@ -112,7 +112,8 @@ void hand_on(Taken& t) {
 Step step(Taken& t) {
     if (!take_line(t.raw)) return Step::kNone;
     if (!has_record_form(std::string_view(t.raw))) return Step::kNotRecord;
-    note_record_read();
+    // Taken at its 23rd position, the record's CR LF are still on the way.
+    note_record_read(std::string_view(t.raw).find(kLf) == std::string_view::npos);
     hand_on(t);
     return Step::kRecord;
 }

@@ -400,7 +400,9 @@ struct Lender {
     }
 
     // PATH may be replaced only when it is a link of ours left behind: a
-    // symbolic link into /dev/pts/ whose terminal is gone.
+    // symbolic link into /dev/pts/ whose terminal is gone, or is the one just
+    // opened (the kernel hands out the lowest free number: after a kill,
+    // the dead panel's).
     bool make_link(std::string* why) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
@@ -408,7 +410,8 @@ struct Lender {
             const ssize_t n = S_ISLNK(st.st_mode) ? ::readlink(path.c_str(), target, sizeof target - 1) : -1;
             const std::string old = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
             struct stat there {};
-            const bool stale = old.starts_with(kPtsPrefix) && ::stat(old.c_str(), &there) != 0 && errno == ENOENT;
+            const bool stale = old.starts_with(kPtsPrefix) &&
+                               (old == device || (::stat(old.c_str(), &there) != 0 && errno == ENOENT));
             if (!stale) {
                 if (why)
                     *why = path + " exists and is not a link left by an earlier --share-line: remove it, or name another path";
