@@ -19,6 +19,8 @@ struct Case {
     std::string schedule;
     const char* error = "";         // the line before the usage line
     bool utc = false;
+    const char* share_env = nullptr;  // KORVANE_SHARE_LINE
+    std::string share_line;
 };
 
 std::string listen_text(const std::optional<net::ListenAddress>& l) {
@@ -48,6 +50,16 @@ TEST(CommandLine, FormsTakenAndRefused) {
         {.args = {"--utc", "--schedule", "a.csv", "--listen"},
          .listen = "127.0.0.1:4532", .schedule = "a.csv", .utc = true},
         {.args = {"--schedule=a.csv", "--utc"}, .schedule = "a.csv", .utc = true},
+        {.args = {"--share-line", "/tmp/r8"}, .share_line = "/tmp/r8"},
+        {.args = {"--share-line=/tmp/r8"}, .share_line = "/tmp/r8"},
+        {.args = {"--share-line", "--utc"}, .share_line = "--utc"},  // the value is the link's path
+        {.args = {"--listen", "--share-line=l", "--utc", "--schedule", "a.csv"},
+         .listen = "127.0.0.1:4532", .schedule = "a.csv", .utc = true, .share_line = "l"},
+        // The variable names the link unless the option does.
+        {.args = {}, .share_env = "env.l", .share_line = "env.l"},
+        {.args = {"--share-line", "a.l"}, .share_env = "env.l", .share_line = "a.l"},
+        {.args = {}, .share_env = "", .share_line = ""},
+        {.args = {"--help"}, .action = PanelAction::kHelp, .share_env = "env.l", .share_line = ""},
         // Refused.
         {.args = {"-x"}, .ok = false, .error = "rxpanel: unknown argument '-x'"},
         {.args = {"COM2"}, .ok = false, .error = "rxpanel: unknown argument 'COM2'"},
@@ -69,12 +81,20 @@ TEST(CommandLine, FormsTakenAndRefused) {
         {.args = {"--utc", "--utc"}, .ok = false, .error = "rxpanel: --utc is given twice"},
         {.args = {"--utc=1"}, .ok = false, .error = "rxpanel: unknown argument '--utc=1'"},
         {.args = {"--utc", "--help"}, .ok = false, .error = "rxpanel: --help takes no other argument"},
+        {.args = {"--share-line"}, .ok = false, .error = "rxpanel: --share-line needs a path for its link"},
+        {.args = {"--share-line="}, .ok = false, .error = "rxpanel: --share-line needs a path for its link"},
+        {.args = {"--share-line", ""}, .ok = false, .error = "rxpanel: --share-line needs a path for its link"},
+        {.args = {"--share-line", "a", "--share-line=b"}, .ok = false, .error = "rxpanel: --share-line is given twice"},
+        {.args = {"--share-line=a", "--share-line", "a"}, .ok = false, .error = "rxpanel: --share-line is given twice"},
+        {.args = {"--share-linex=a"}, .ok = false, .error = "rxpanel: unknown argument '--share-linex=a'"},
+        {.args = {"--share-line", "a", "--help"}, .ok = false, .error = "rxpanel: --help takes no other argument"},
+        {.args = {"--share-line", "a", "b"}, .ok = false, .error = "rxpanel: unknown argument 'b'"},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const char* a : c.args) shown += std::string(" ") + a;
         SCOPED_TRACE("rxpanel" + shown);
-        const CommandLine got = parse_command_line(c.args, c.env);
+        const CommandLine got = parse_command_line(c.args, c.env, c.share_env);
         ASSERT_EQ(got.ok, c.ok);
         EXPECT_EQ(got.error, c.error);
         if (!c.ok) continue;
@@ -82,6 +102,7 @@ TEST(CommandLine, FormsTakenAndRefused) {
         EXPECT_EQ(listen_text(got.options.listen), c.listen ? c.listen : "");
         EXPECT_EQ(got.options.schedule, c.schedule);
         EXPECT_EQ(got.options.utc, c.utc);
+        EXPECT_EQ(got.options.share_line, c.share_line);
     }
 }
 
