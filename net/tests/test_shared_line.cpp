@@ -21,77 +21,18 @@
 #include "link/command_cutter.h"
 #include "link/status_record.h"
 #include "net/shared_line.h"
+#include "net/tests/line_program.h"
 #include "net/tests/net_fixture.h"
 
 namespace {
+
+using nettest::shown;
+using Program = nettest::LineProgram;
 
 using nettest::Client;
 
 constexpr std::int64_t kAnswerDeadlineMs = 5000;  // an answer that comes at all comes well within this
 constexpr std::size_t kRecord = r8::kRecordLength + 2;  // the status record and its CR LF
-
-std::string shown(std::string_view bytes) {
-    std::string s;
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
-        else if (c >= 0x20 && c < 0x7F) s += ch;
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            s += hex;
-        }
-    }
-    return s;
-}
-
-// A program written for the receiver: it opens the port, sets it up (9600
-// bit/s, 7 data bits, even parity, raw) and writes and reads without
-// blocking.
-class Program {
-  public:
-    explicit Program(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return;
-        termios t{};
-        ::tcgetattr(fd_, &t);
-        ::cfmakeraw(&t);
-        ::cfsetispeed(&t, B9600);
-        ::cfsetospeed(&t, B9600);
-        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
-        t.c_cflag |= CS7 | PARENB | CLOCAL | CREAD;
-        set_up_ = ::tcsetattr(fd_, TCSANOW, &t) == 0;
-    }
-    ~Program() { close(); }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool open() const { return fd_ >= 0; }
-    bool set_up() const { return set_up_; }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    void put(std::string_view s) {
-        while (!s.empty()) {
-            const ssize_t n = ::write(fd_, s.data(), s.size());
-            if (n <= 0) return;
-            s.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-    void take() {
-        char buf[4096];
-        ssize_t n;
-        while (fd_ >= 0 && (n = ::read(fd_, buf, sizeof buf)) > 0) got_.append(buf, static_cast<std::size_t>(n));
-    }
-    std::string& got() { return got_; }
-
-  private:
-    int fd_ = -1;
-    bool set_up_ = false;
-    std::string got_;
-};
 
 class SharedLine : public nettest::LineTest {
   protected:

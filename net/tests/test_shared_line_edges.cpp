@@ -22,28 +22,16 @@
 #include "link/line_turns.h"
 #include "link/status_record.h"
 #include "net/shared_line.h"
+#include "net/tests/line_program.h"
 #include "net/tests/net_fixture.h"
 
 namespace {
 
+using nettest::shown;
+using Program = nettest::LineProgram;
+
 constexpr std::int64_t kDeadlineMs = 5000;
 constexpr std::size_t kRecord = r8::kRecordLength + 2;
-
-std::string shown(std::string_view bytes) {
-    std::string s;
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n";
-        else if (c >= 0x20 && c < 0x7F) s += ch;
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            s += hex;
-        }
-    }
-    return s;
-}
 
 std::string temp_dir() {
     char tmpl[] = "/tmp/korvane-shared-edge-XXXXXX";
@@ -182,40 +170,6 @@ TEST_F(SharedLineExit, ALivePanelsLinkIsNotTakenOver) {
 }
 
 // ---------------------------------------------------------------- odd answers
-
-// A program of our own on the link: raw, non-blocking.
-class Program {
-  public:
-    explicit Program(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return;
-        termios t{};
-        ::tcgetattr(fd_, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(fd_, TCSANOW, &t);
-    }
-    ~Program() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    bool open() const { return fd_ >= 0; }
-    // Writes what the terminal takes now; returns how much.
-    std::size_t put(std::string_view s) {
-        const ssize_t n = ::write(fd_, s.data(), s.size());
-        return n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    void take() {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fd_, buf, sizeof buf)) > 0) got_.append(buf, static_cast<std::size_t>(n));
-    }
-    std::string& got() { return got_; }
-
-  private:
-    int fd_ = -1;
-    std::string got_;
-};
 
 class SharedLineEdges : public nettest::LineTest {
   protected:
