@@ -95,11 +95,22 @@ bool put(std::string_view bytes, bool ends) {
 
 void send(const Command& c) { (void)put(c.text(), c.size() > 0 && ends_command(c)); }
 
+// A command left unfinished long ago is ended first, on its own: its
+// answer is reckoned like any other's, and the caller's command goes on a
+// later try, once that answer is in.
+bool ended_what_was_left(LineSource who) {
+    if (!line_end_owed()) return true;
+    (void)queue_whole("\r", true, who);
+    return false;
+}
+
 bool try_send(const Command& c, LineSource who) {
+    if (!ended_what_was_left(who)) return false;
     return c.size() == 0 || queue_whole(c.text(), ends_command(c), who);
 }
 
 bool try_send_whole(std::string_view commands, LineSource who) {
+    if (!ended_what_was_left(who)) return false;
     return commands.empty() || queue_whole(commands, true, who);
 }
 

@@ -25,6 +25,10 @@ constexpr unsigned kLineCharsPerSecond = 960;  // 9600 bit/s, 7E1
 // No answer is due further ahead than a full transmit queue and a record:
 // a due time beyond this was reckoned on another clock (a test's).
 constexpr std::int64_t kFurthestDueMs = 5000;
+// A command left unfinished this long (a key passed through to the
+// receiver, and nothing after it) no longer holds the others back: the next
+// of them ends it with a CR first.
+constexpr std::int64_t kUnfinishedMs = 500;
 
 std::size_t index(LineSource s) { return static_cast<std::size_t>(s); }
 
@@ -40,7 +44,9 @@ struct Turns {
     bool any_sent = false;
     LineSource last = LineSource::kPanel;
     bool ended = true;
+    std::int64_t last_sent_ms = 0;
     bool lent = false;
+    bool closing = false;
     std::int64_t acks_due_ms = kNever;
     // When the receiver is done sending the answers owed so far: it answers
     // in order, each after the one before.
@@ -88,9 +94,15 @@ void want_line(LineSource s, bool waiting) {
 
 bool my_turn(LineSource s) {
     const Turns& t = turns();
-    if (t.lent) return false;
-    if (!t.ended) return t.last == s;  // only its sender may finish a command
+    if (t.lent || t.closing) return false;
+    if (!t.ended) return t.last == s || line_end_owed();  // only its sender may finish a command
     return !owes_a_turn(s);
+}
+
+bool line_end_owed() {
+    const Turns& t = turns();
+    const std::int64_t age = pump::now_ms() - t.last_sent_ms;
+    return !t.ended && (age >= kUnfinishedMs || age < 0);
 }
 
 void note_sent(LineSource s, std::string_view bytes, bool ended) {
@@ -98,6 +110,7 @@ void note_sent(LineSource s, std::string_view bytes, bool ended) {
     t.any_sent = true;
     t.last = s;
     t.ended = ended;
+    t.last_sent_ms = pump::now_ms();
     t.waiting[index(s)] = false;
     t.last_sent[index(s)] = ++t.sent;
     if (t.lent) return;
@@ -142,6 +155,8 @@ bool answers_in() { return answers_in_at() < 0; }
 void lend_line() { turns().lent = true; }
 void end_loan() { turns().lent = false; }
 bool line_lent() { return turns().lent; }
+
+void set_line_closing(bool closing) { turns().closing = closing; }
 
 void reset_turns() {
     const auto in_use = turns().in_use;

@@ -38,6 +38,10 @@ void note_sent(LineSource s, std::string_view bytes, bool ended);
 
 // Whether the last command sent left the receiver between commands.
 bool line_between_commands();
+// The last command was left unfinished a while ago (a key passed through,
+// and nothing after it): whoever sends next ends it with a CR of its own
+// first (r8::try_send does), so it holds nobody back for good.
+bool line_end_owed();
 
 // The record stream tells of every record it reads off the line itself:
 // a status request's answer owed to the panel or a client is in, but for
@@ -55,6 +59,9 @@ std::int64_t answers_in_at();
 void lend_line();
 void end_loan();
 bool line_lent();
+
+// The port is closing: nobody's turn comes meanwhile.
+void set_line_closing(bool closing);
 
 // Forgets every turn, wish and owed answer (a new port, a test).
 void reset_turns();

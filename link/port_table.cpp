@@ -80,9 +80,12 @@ std::string_view port_problem_sentence(PortProblem p) {
 }
 
 void close_port() {
+    // Nobody starts a command now, and a program's answer on the line (a
+    // loan) comes in whole before the port goes.
+    set_line_closing(true);
     unsigned least = ComLenTx();
     std::int64_t progress_ms = pump::now_ms();
-    while (least > 0 && ComIsOpen() && pump::now_ms() - progress_ms < kCloseStallMs) {
+    while ((least > 0 || line_lent()) && ComIsOpen() && pump::now_ms() - progress_ms < kCloseStallMs) {
         pump::wait(kCloseStepMs);
         if (const unsigned left = ComLenTx(); left < least) {
             least = left;
@@ -90,6 +93,7 @@ void close_port() {
         }
     }
     ComClose();
+    set_line_closing(false);
 }
 
 int open_port(std::uint8_t index, bool handshake) {

@@ -31,7 +31,9 @@ namespace net {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;
+// Read in small pieces, so what waits cut on our side stays near the queue's
+// limit and a flood stays in the terminal, where the program feels it.
+constexpr std::size_t kReadChunk = 128;
 constexpr std::size_t kMostQueued = 32;       // then the program's writes wait, as on a flow-controlled line
 constexpr std::size_t kMostOutput = 1 << 16;  // answers a program does not read are dropped beyond this
 constexpr unsigned kLineCharsPerSecond = 960;
@@ -72,6 +74,7 @@ void remove_own_link(void*) {
 // The answer of one loan: the bytes owed, taken in order.
 struct Loan {
     r8::CutCommand command;
+    std::uint64_t session = 0;     // the program's that wrote it
     std::size_t next = 0;          // the answer being received
     std::string line;              // its bytes so far
     bool got_cr = false;           // it has had a CR: an LF may follow
@@ -103,7 +106,14 @@ struct Lender {
     bool in_use = false;
     std::string out;  // answers for the program
     r8::CommandCutter cutter;
-    std::deque<r8::CutCommand> queue;
+    // Each program's time on the line is a session: what one wrote may
+    // still go after it closed, but its answers never reach the next.
+    std::uint64_t session = 0;
+    struct Queued {
+        r8::CutCommand command;
+        std::uint64_t session;
+    };
+    std::deque<Queued> queue;
     bool on_loan = false;
     Loan loan;
     bool follow_owed = false;
@@ -119,13 +129,18 @@ struct Lender {
         if (on == in_use) return;
         in_use = on;
         r8::set_line_shared(r8::LineSource::kSharedLine, on);
+        if (on) ++session;
         if (!on) {
             // What it wrote before it closed still goes (a program may
-            // write a command and go); a half command does not.
+            // write a command and go), as much as the queue takes; a half
+            // command does not.
             drain_input();
             cutter.reset();
             out.clear();
+            // Both ends: the answers it left unread, and the rest of what it
+            // wrote (a pty keeps that on our side).
             ::tcflush(own_side, TCIFLUSH);
+            ::tcflush(master, TCIFLUSH);
             ::ioctl(own_side, TIOCNXCL);
             ::tcsetattr(own_side, TCSANOW, &raw);
         }
@@ -143,10 +158,14 @@ struct Lender {
         }
     }
 
+    // What a program left when it closed, up to a full queue; the rest is
+    // thrown away (set_in_use flushes it) rather than kept going for minutes
+    // after it.
     void drain_input() {
         char buf[kReadChunk];
         ssize_t n;
-        while ((n = ::read(master, buf, sizeof buf)) > 0) take_input({buf, static_cast<std::size_t>(n)});
+        while (queue.size() < kMostQueued && (n = ::read(master, buf, sizeof buf)) > 0)
+            take_input({buf, static_cast<std::size_t>(n)});
     }
 
     void take_input(std::string_view bytes) {
@@ -154,7 +173,7 @@ struct Lender {
         const unsigned dropped = cutter.dropped();
         cutter.feed(bytes, pump::now_ms(), cut);
         counts.dropped += cutter.dropped() - dropped;
-        for (auto& c : cut) queue.push_back(std::move(c));
+        for (auto& c : cut) queue.push_back({std::move(c), session});
         service();
     }
 
@@ -167,31 +186,29 @@ struct Lender {
     }
 
     void to_program(char c) {
-        if (!in_use || out.size() >= kMostOutput) return;
+        if (!in_use || loan.session != session || out.size() >= kMostOutput) return;
         out += c;
     }
 
-    // inotify: a program opened the terminal or closed it.
+    // inotify: a program opened the terminal or closed it.  Taken event by
+    // event, so a program that opens, writes and closes between two looks
+    // (a shell's printf into the link) is served, and one that closes just
+    // before the next opens ends its session first.
     void read_notes() {
         alignas(inotify_event) char buf[4096];
         ssize_t n;
-        bool opened = false;
         while ((n = ::read(notify, buf, sizeof buf)) > 0) {
             for (char* p = buf; p < buf + n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(p);
-                opened = opened || (e->mask & IN_OPEN);
                 if (e->mask & IN_OPEN) ++opens;
                 if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) opens = std::max(opens - 1, 0);
                 // Events lost (sixteen thousand of them): the count is a guess
                 // until the next open and close.
                 if (e->mask & IN_Q_OVERFLOW) opens = std::max(opens, 1);
+                set_in_use(opens > 0);
                 p += sizeof(inotify_event) + e->len;
             }
         }
-        // A program that opened, wrote and closed between two looks (a
-        // shell's printf into the link) left its bytes: they still go.
-        if (opened && opens == 0 && !in_use) drain_input();
-        set_in_use(opens > 0);
         service();
     }
 
@@ -200,6 +217,11 @@ struct Lender {
     // Takes the bytes the receiver sent on the loan, each for the answer
     // it is owed; the loan ends with the last answer.
     void follow_loan() {
+        if (!r8::line_lent()) {  // the turns were reset (a port opened): the loan went with them
+            ++counts.unanswered;
+            on_loan = false;
+            return;
+        }
         // One byte at a time: what comes after the last answer is not the
         // program's, and stays for the stream.
         char c;
@@ -277,7 +299,13 @@ struct Lender {
         }
         r8::want_line(r8::LineSource::kSharedLine, true);
         if (!r8::between_commands(r8::LineSource::kSharedLine) || !r8::answers_in()) return;
-        const std::string& bytes = queue.front().bytes;
+        // A key the panel passed through long ago is ended first, off the
+        // loan, so its answer is nobody's to take.
+        if (r8::line_end_owed()) {
+            (void)r8::try_send_whole("", r8::LineSource::kSharedLine);
+            return;
+        }
+        const std::string& bytes = queue.front().command.bytes;
         if (ComTxRoom() < bytes.size()) return;
         // Whole records already on hand are the stream's; what else waits is
         // owed nobody now, and must not be taken for the answer.
@@ -289,7 +317,8 @@ struct Lender {
             return;
         }
         loan = Loan{};
-        loan.command = std::move(queue.front());
+        loan.command = std::move(queue.front().command);
+        loan.session = queue.front().session;
         queue.pop_front();
         on_loan = true;
         ++counts.commands;
@@ -330,7 +359,7 @@ struct Lender {
             const unsigned dropped = cutter.dropped();
             cutter.expire(now, cut);
             counts.dropped += cutter.dropped() - dropped;
-            for (auto& c : cut) queue.push_back(std::move(c));
+            for (auto& c : cut) queue.push_back({std::move(c), session});
         }
         if (on_loan) follow_loan();
         send_next();

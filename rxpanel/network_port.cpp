@@ -65,7 +65,7 @@ void show_network_warning(const Panel& panel) {
 
 void draw_network_mark(Panel& panel, bool force) {
     draw_line_mark(panel, force);
-    if (!net::listening() || frame_message_standing()) return;
+    if (!net::listening() || frame_message_standing() || panel.marks_covered > 0) return;
     const int clients = net::client_count();
     if (!force && clients == panel.shown_clients) return;
     panel.shown_clients = clients;

@@ -71,6 +71,9 @@ struct Panel {
     // The shared line's mark: drawn for a program on the line (1), or the
     // frame in its place (0); -1 before either.
     int shown_line = -1;
+    // A dialog covers the whole screen (the help page): the marks are not
+    // drawn over it, and are drawn again when it closes.
+    int marks_covered = 0;
 
     bool quitting = false;  // ALT-X was pressed
     // What the screen could not say, for standard error once the terminal is back.

@@ -17,11 +17,16 @@ FollowRecords::FollowRecords(Panel& panel, Covers covers)
       pump_was_reading_(r8::records_read_in_pump()) {
     r8::read_records_in_pump(true);
     outer_hook_ = kbd::set_wait_hook([this] { take_records(); });
+    if (!draw_) ++panel_.marks_covered;
 }
 
 FollowRecords::~FollowRecords() {
     kbd::set_wait_hook(std::move(outer_hook_));
     r8::read_records_in_pump(pump_was_reading_);
+    if (!draw_) {
+        --panel_.marks_covered;
+        draw_network_mark(panel_, true);  // a client or a program may have come or gone
+    }
     // The dialog's windows gave back the cells they covered as they were
     // when it opened.
     if (panel_.last.seq != seq_at_open_) {

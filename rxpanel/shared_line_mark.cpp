@@ -38,7 +38,7 @@ void close_shared_line(Panel& panel) {
 }
 
 void draw_line_mark(Panel& panel, bool force) {
-    if (!net::sharing_line() || frame_message_standing()) return;
+    if (!net::sharing_line() || frame_message_standing() || panel.marks_covered > 0) return;
     const int in_use = net::shared_line_in_use() ? 1 : 0;
     if (!force && in_use == panel.shown_line) return;
     panel.shown_line = in_use;

@@ -219,14 +219,15 @@ TEST_F(RigctlServer, WaitsForThePanelsCommandToEnd) {
     until_received(18);
     EXPECT_EQ(sim().received(), "C07\rF14.23000 \rRA\r");
 
-    // A panel command that never ends: nothing goes out, and the answer says so.
+    // A panel command that never ends (a key passed through before the
+    // client came) holds the client back only a while: then a CR ends it,
+    // and the client's command goes after it.
     sim().clear_received();
     r8::send_char('C');
     c.put("F 7000000\n");
-    EXPECT_EQ(answer(c, 1), "RPRT -5\n");
-    settle();
-    EXPECT_EQ(sim().received(), "C");
-    r8::send(r8::Command{"00\r"});
+    EXPECT_EQ(answer(c, 1), "RPRT 0\n");
+    until_received(16);
+    EXPECT_EQ(sim().received(), "C\rF07.00000 \rRA\r");
 }
 
 TEST_F(RigctlServer, PanelPollingKeepsRecordsFresh) {

@@ -460,6 +460,53 @@ TEST_F(SharedLine, AHalfCommandDoesNotOutliveItsProgram) {
     EXPECT_EQ(sim().received().find('F'), std::string::npos) << shown(sim().received());
 }
 
+// What one program wrote still goes after it closed, but the answers are
+// nobody's: the next program to open the line gets only its own.  And a
+// backlog it left is cut to what the queue holds, not kept going for
+// minutes.
+TEST_F(PacedSharedLine, TheAnswersOfAProgramThatLeftReachNoOther) {
+    {
+        auto gone = open_program();
+        gone->put("M1\rRA\rRA\rRA\r");
+    }
+    serve_for(30);
+    auto next = open_program();
+    serve_for(400);  // the first program's commands and their answers
+    next->take();
+    EXPECT_EQ(shown(next->got()), "") << "answers the program never asked for";
+    EXPECT_EQ(exchange(*next, "M6\r", 1), "\n");
+}
+
+TEST_F(SharedLine, ABacklogLeftAtCloseIsCutToTheQueue) {
+    {
+        auto gone = open_program();
+        std::string flood;
+        for (int i = 0; i < 2000; ++i) flood += "M1\r";
+        gone->put(flood);
+    }
+    EXPECT_TRUE(until([] { return !net::shared_line_in_use(); }));
+    const std::uint64_t at_close = net::shared_line_counts().commands;
+    serve_for(500);
+    const std::uint64_t after = net::shared_line_counts().commands;
+    EXPECT_LE(after - at_close, 100u) << "the closed program's backlog is still going";
+    EXPECT_LT(after, 2000u);
+    auto next = open_program();
+    EXPECT_EQ(exchange(*next, "M6\r", 1), "\n");
+}
+
+// A key the panel passed through to the receiver, with nothing after it,
+// leaves the line inside a command: after a second the program's command
+// goes all the same, behind a CR that ends the key's.
+TEST_F(PacedSharedLine, AKeyLeftUnfinishedHoldsTheProgramBackOnlyAWhile) {
+    auto program = open_program();
+    r8::send_char('X');
+    serve_for(20);
+    EXPECT_EQ(sim().received(), "X");
+    const std::string got = exchange(*program, "RA\r", kRecord, 100);
+    EXPECT_EQ(shown(got), shown(sim().receiver().status_record()));
+    EXPECT_EQ(shown(sim().received().substr(0, 5)), shown("X\rRA\r"));
+}
+
 // ------------------------------------------------------------------ a receiver that says nothing
 
 TEST_F(PacedSharedLine, APoweredOffReceiverAnswersNothing) {
