@@ -69,15 +69,10 @@ Answers answers_to(std::string_view commands) {
     CommandCutter cutter;
     std::vector<CutCommand> cut;
     cutter.feed(commands, 0, cut);
-    // What the programs send whole but the cutter still holds: a bare "C"
-    // (the receiver acts on it), a loader frequency (answered when the next
-    // command begins).
-    cutter.expire(CommandCutter::kBareCWaitMs, cut);
+    cutter.end_here(cut);
     Answers all;
     for (const CutCommand& c : cut)
         for (std::size_t i = 0; i < c.answers.count; ++i) all.add(c.answers.each[i]);
-    if (commands.size() > 1 && commands.front() == 'F' && commands.back() != kCr && all.count == 0)
-        all.add(Answer::kAccepted);
     return all;
 }
 
@@ -112,6 +107,21 @@ std::int64_t CommandCutter::due_ms() const {
         case State::kAfterC: return last_byte_ms_ + kBareCWaitMs;
         default: return last_byte_ms_ + kHalfCommandMs;
     }
+}
+
+void CommandCutter::end_here(std::vector<CutCommand>& out) {
+    if (state_ == State::kFrequency && run_on_.empty() && bytes_.size() > 1) {
+        run_on_ = bytes_;  // answered when the next command begins
+        bytes_.clear();
+        state_ = State::kIdle;
+    }
+    if (state_ == State::kAfterC) {
+        finish(out);
+    } else if (!run_on_.empty()) {
+        bytes_.clear();  // a half command after it owes nothing
+        finish(out);
+    }
+    reset();
 }
 
 void CommandCutter::reset() {

@@ -80,6 +80,11 @@ class CommandCutter {
     void expire(std::int64_t now_ms, std::vector<CutCommand>& out);
     // When expire() has something to do; -1 when nothing waits.
     std::int64_t due_ms() const;
+    // The sender's bytes end here, as another sender's commands do (for
+    // answers_to): a bare "C" goes (the receiver acts on it), a loader's
+    // frequency is owed its answer all the same (it comes when the next
+    // command begins), and a half command is forgotten.
+    void end_here(std::vector<CutCommand>& out);
     // Forgets a half command (the program closed the line).
     void reset();
     // Commands (or stretches of garbage) dropped so far.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "link/command_cutter.h"
+#include "link/port_table.h"
 #include "pump/pump.h"
 #include "serial/cport.h"
 
@@ -21,7 +22,6 @@ constexpr std::int64_t kAckLatencyMs = 20;
 constexpr std::int64_t kRecordLatencyMs = 100;
 // The record's CR LF follow its text at once.
 constexpr std::int64_t kLineEndSlackMs = 3;
-constexpr unsigned kLineCharsPerSecond = 960;  // 9600 bit/s, 7E1
 // No answer is due further ahead than a full transmit queue and a record:
 // a due time beyond this was reckoned on another clock (a test's).
 constexpr std::int64_t kFurthestDueMs = 5000;
@@ -41,7 +41,6 @@ struct Turns {
     std::array<std::uint64_t, kSources> began{};
     std::int64_t network_said_ms = kNever;
     std::array<bool, kSources> in_use{};
-    bool any_sent = false;
     LineSource last = LineSource::kPanel;
     bool ended = true;
     std::int64_t last_sent_ms = 0;
@@ -74,13 +73,9 @@ bool owes_a_turn(LineSource s) {
     const Turns& t = turns();
     for (LineSource o : {LineSource::kPanel, LineSource::kNetwork, LineSource::kSharedLine}) {
         if (o == s || !waits(o)) continue;
-        if ((t.any_sent && t.last == s) || t.last_sent[index(s)] > t.began[index(o)]) return true;
+        if ((t.sent > 0 && t.last == s) || t.last_sent[index(s)] > t.began[index(o)]) return true;
     }
     return false;
-}
-
-std::int64_t line_ms(std::size_t chars) {
-    return static_cast<std::int64_t>((chars * 1000 + kLineCharsPerSecond - 1) / kLineCharsPerSecond);
 }
 
 }  // namespace
@@ -107,7 +102,6 @@ bool line_end_owed() {
 
 void note_sent(LineSource s, std::string_view bytes, bool ended) {
     Turns& t = turns();
-    t.any_sent = true;
     t.last = s;
     t.ended = ended;
     t.last_sent_ms = pump::now_ms();

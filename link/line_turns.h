@@ -66,10 +66,10 @@ void set_line_closing(bool closing);
 // Forgets every turn, wish and owed answer (a new port, a test).
 void reset_turns();
 
-// Somebody besides the panel may be using the line: a control-port client,
-// a program on the shared line.  Told by whoever serves them; while it is
-// so the key pass-through sends no key byte, which would join the front of
-// another's command.
+// Somebody besides the panel may be using the line: a control-port client
+// (told by the listener), a program on the shared line (by the lender);
+// while it is so the key pass-through sends no key byte, which would join
+// the front of another's command.
 void set_line_shared(LineSource s, bool in_use);
 bool line_shared();
 

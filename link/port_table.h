@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,12 @@ inline constexpr std::int16_t baud = 12;           // divisor: 115200 / 12 = 960
 // r8::Mode): 7 data bits, even parity, 1 stop bit.
 inline constexpr std::uint8_t kLineControl = 0x1A;
 inline constexpr std::uint8_t hndshk = 0x12;       // RTS receive + CTS transmit flow control
+// What the line carries: 9600 bit/s, 7E1.
+inline constexpr unsigned kLineCharsPerSecond = 960;
+// How long that many characters take on the line, in whole milliseconds.
+constexpr std::int64_t line_ms(std::size_t chars) {
+    return static_cast<std::int64_t>((chars * 1000 + kLineCharsPerSecond - 1) / kLineCharsPerSecond);
+}
 
 inline constexpr unsigned kRxQueueSize = 4096;
 inline constexpr unsigned kTxQueueSize = 4096;

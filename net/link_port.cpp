@@ -12,10 +12,6 @@
 
 namespace net {
 
-namespace {
-constexpr unsigned kLineCharsPerSecond = 960;
-}  // namespace
-
 LinkPort::LinkPort(std::function<bool()> usable) : usable_(std::move(usable)) {}
 
 void LinkPort::set_usable(std::function<bool()> usable) { usable_ = std::move(usable); }
@@ -37,7 +33,7 @@ int LinkPort::backlog_ms() {
     const std::size_t room = ComTxRoom();
     const std::size_t queued = room < r8::kTxQueueSize ? r8::kTxQueueSize - room : 0;
     const std::int64_t on_line = std::max<std::int64_t>(ComTxDoneMs() - pump::now_ms(), 0);
-    return static_cast<int>(on_line + static_cast<std::int64_t>(queued * 1000 / kLineCharsPerSecond));
+    return static_cast<int>(on_line + static_cast<std::int64_t>(queued * 1000 / r8::kLineCharsPerSecond));
 }
 
 const r8::TakenRecord* LinkPort::latest_record() { return r8::latest_record(); }

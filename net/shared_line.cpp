@@ -22,6 +22,7 @@
 #include "link/command_cutter.h"
 #include "link/commands.h"
 #include "link/line_turns.h"
+#include "link/port_table.h"
 #include "link/record_stream.h"
 #include "pump/pump.h"
 #include "pump/restore.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr std::size_t kReadChunk = 128;
 constexpr std::size_t kMostQueued = 32;       // then the program's writes wait, as on a flow-controlled line
 constexpr std::size_t kMostOutput = 1 << 16;  // answers a program does not read are dropped beyond this
-constexpr unsigned kLineCharsPerSecond = 960;
 // An answer begun with CR waits this long for its LF (a refusal is a lone CR).
 constexpr std::int64_t kLfWaitMs = 10;
 // A command owed no answer (a bare "C", an empty line, one the receiver
@@ -51,10 +51,6 @@ constexpr std::int64_t kFollowQuietMs = 100;
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr const char* kPtsPrefix = "/dev/pts/";
-
-std::int64_t line_ms(std::size_t chars) {
-    return static_cast<std::int64_t>((chars * 1000 + kLineCharsPerSecond - 1) / kLineCharsPerSecond);
-}
 
 // The link's path and target for the restore step, which runs in a signal
 // handler: it compares and unlinks, nothing more.
@@ -85,6 +81,10 @@ struct Loan {
 
     bool done() const { return next >= command.answers.count; }
     r8::Answer owed() const { return command.answers.each[next]; }
+    // The answer being received is owed nothing: it is over once the line
+    // has been quiet a while after the command.
+    bool owed_nothing() const { return !done() && owed() == r8::Answer::kNone; }
+    std::int64_t quiet_after_ms() const { return std::max(sent_ms, last_byte_ms) + kNoAnswerWaitMs; }
 };
 
 struct Lender {
@@ -170,11 +170,13 @@ struct Lender {
 
     void take_input(std::string_view bytes) {
         std::vector<r8::CutCommand> cut;
-        const unsigned dropped = cutter.dropped();
         cutter.feed(bytes, pump::now_ms(), cut);
-        counts.dropped += cutter.dropped() - dropped;
-        for (auto& c : cut) queue.push_back({std::move(c), session});
+        queue_cut(cut);
         service();
+    }
+
+    void queue_cut(std::vector<r8::CutCommand>& cut) {
+        for (auto& c : cut) queue.push_back({std::move(c), session});
     }
 
     void write_output() {
@@ -229,9 +231,7 @@ struct Lender {
         if (!on_loan) return;
         const std::int64_t now = pump::now_ms();
         if (loan.got_cr && now >= loan.cr_ms + kLfWaitMs) next_answer();
-        while (on_loan && !loan.done() && loan.owed() == r8::Answer::kNone && loan.line.empty() &&
-               now >= std::max(loan.sent_ms, loan.last_byte_ms) + kNoAnswerWaitMs)
-            next_answer();
+        while (on_loan && loan.owed_nothing() && loan.line.empty() && now >= loan.quiet_after_ms()) next_answer();
         if (on_loan && now >= loan.deadline_ms) {
             ++counts.unanswered;
             finish_loan();
@@ -327,7 +327,7 @@ struct Lender {
         loan.sent_ms = std::max(ComTxDoneMs(), now);
         std::size_t most = 0;
         for (std::size_t i = 0; i < loan.command.answers.count; ++i) most += r8::longest_answer(loan.command.answers.each[i]);
-        loan.deadline_ms = loan.sent_ms + line_ms(most) + kAnswerLostMs;
+        loan.deadline_ms = loan.sent_ms + r8::line_ms(most) + kAnswerLostMs;
         if (loan.command.changes_state) {
             follow_owed = true;
             follow_at = loan.sent_ms + kFollowQuietMs;
@@ -356,10 +356,8 @@ struct Lender {
         const std::int64_t now = pump::now_ms();
         if (const std::int64_t due = cutter.due_ms(); due >= 0 && now >= due) {
             std::vector<r8::CutCommand> cut;
-            const unsigned dropped = cutter.dropped();
             cutter.expire(now, cut);
-            counts.dropped += cutter.dropped() - dropped;
-            for (auto& c : cut) queue.push_back({std::move(c), session});
+            queue_cut(cut);
         }
         if (on_loan) follow_loan();
         send_next();
@@ -378,8 +376,7 @@ struct Lender {
         if (on_loan) {
             sooner(loan.deadline_ms);
             if (loan.got_cr) sooner(loan.cr_ms + kLfWaitMs);
-            if (!loan.done() && loan.owed() == r8::Answer::kNone)
-                sooner(std::max(loan.sent_ms, loan.last_byte_ms) + kNoAnswerWaitMs);
+            if (loan.owed_nothing()) sooner(loan.quiet_after_ms());
         } else if (!queue.empty() || follow_owed) {
             sooner(r8::answers_in_at());
             if (follow_owed && queue.empty()) sooner(follow_at);
@@ -534,6 +531,7 @@ bool start_shared_line(const std::string& path, std::function<bool()> usable, st
     l.path = path;
     l.usable = std::move(usable);
     l.counts = {};
+    l.cutter = r8::CommandCutter{};
     if (!l.open_terminal(why)) return false;
     if (!l.make_link(why)) {
         l.close_all();
@@ -553,6 +551,10 @@ bool shared_line_in_use() { return the().in_use; }
 
 void set_shared_line_watcher(std::function<void(bool)> watcher) { the().watcher = std::move(watcher); }
 
-SharedLineCounts shared_line_counts() { return the().counts; }
+SharedLineCounts shared_line_counts() {
+    SharedLineCounts c = the().counts;
+    c.dropped = the().cutter.dropped();  // counted since the start, as the rest
+    return c;
+}
 
 }  // namespace net

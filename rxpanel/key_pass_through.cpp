@@ -3,8 +3,8 @@
 
 #include "link/check_status.h"
 #include "link/commands.h"
+#include "link/line_turns.h"
 #include "link/record_stream.h"
-#include "net/listener.h"
 #include "pc/keyboard.h"
 
 namespace rxpanel {
@@ -28,7 +28,7 @@ void pass_one_key() {
     // A key's byte sent while a client is served would join the front of
     // the client's next command and spoil it: with clients the key stays
     // for the dialog.
-    if (net::client_count() > 0 || r8::line_shared()) return;
+    if (r8::line_shared()) return;
     if (kbd::key_ready()) r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
 }
 }  // namespace

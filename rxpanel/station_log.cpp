@@ -24,10 +24,10 @@
 #include "panel_layout.h"
 #include "link/check_status.h"
 #include "link/commands.h"
+#include "link/line_turns.h"
 #include "link/folder_file.h"
 #include "link/record_stream.h"
 #include "link/status_record.h"
-#include "net/listener.h"
 #include "on_air.h"
 #include "panel.h"
 #include "record_wait.h"
@@ -143,7 +143,7 @@ void filepoll(Panel& panel) {
                 // A key's byte would join the front of another program's
                 // command: while others share the line the key ends the
                 // wait and stays for the panel.
-                if (net::client_count() > 0 || r8::line_shared()) break;
+                if (r8::line_shared()) break;
                 r8::send_char(static_cast<char>(kbd::read_key() & 0xFF));
                 continue;
             }

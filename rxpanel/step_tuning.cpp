@@ -16,6 +16,7 @@
 #include "status_poll.h"
 #include "tuning_step.h"
 #include "link/commands.h"
+#include "link/port_table.h"
 #include "link/status_record.h"
 #include "winlib/winlib.h"
 
@@ -33,7 +34,6 @@ constexpr std::int64_t kAskMs = 2000;  // for a record when the panel has none
 // A step's frequency that no record has shown by then (refused, say) no
 // longer counts: the records rule again.
 constexpr std::int64_t kAnswerMs = 2000;
-constexpr std::int64_t kLineCharsPerSecond = 960;
 constexpr int kFrequencyCol = 56, kFrequencyRow = 5;  // the panel's frequency value (screen)
 
 struct StepKey {
@@ -59,8 +59,7 @@ int steps_of(std::uint16_t word) {
 // The pump time at which everything handed to the kit will have left the line.
 std::int64_t line_free_ms() {
     const std::int64_t now = pump::now_ms();
-    const std::int64_t queued = ComLenTx();
-    return std::max({ComTxDoneMs(), now, now + (queued * 1000 + kLineCharsPerSecond - 1) / kLineCharsPerSecond});
+    return std::max({ComTxDoneMs(), now, now + r8::line_ms(ComLenTx())});
 }
 
 bool line_free() { return ComLenTx() == 0 && ComTxDoneMs() <= pump::now_ms(); }

@@ -35,6 +35,7 @@
 #include "link/commands.h"
 #include "link/settings.h"
 #include "sim/r8sim.h"
+#include "sim/tests/receiver_state.h"
 #include "tests/fuzz_require.h"
 
 namespace {
@@ -80,22 +81,8 @@ std::vector<Write> read_writes(std::string_view in) {
     return writes;
 }
 
-// What a command can change on the receiver.
-struct State {
-    bool power;
-    r8sim::Setup setup;
-    bool memory_mode;
-    int channel;
-    bool fine_step;
-    std::array<r8sim::Setup, Receiver::kChannels> channels;
-    bool operator==(const State&) const = default;
-};
-
-State state_of(const Receiver& rx) {
-    State s{rx.power(), rx.setup(), rx.memory_mode(), rx.current_channel(), rx.fine_step(), {}};
-    for (int n = 0; n < Receiver::kChannels; ++n) s.channels[static_cast<std::size_t>(n)] = rx.channel(n);
-    return s;
-}
+using r8sim::testing::State;
+using r8sim::testing::state_of;
 
 // The state once what the receiver has read is acted on: it acts on a
 // bare "C" only at the next byte, and a CR after any command changes nothing.

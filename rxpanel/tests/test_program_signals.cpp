@@ -22,30 +22,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/terminal_pair.h"
+
 namespace {
 
-// A pty pair; the master side is ours.
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[128];
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        if (openpty(&master, &slave, name, nullptr, &ws) == 0) path = name;
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    termios settings() const {
-        termios t{};
-        tcgetattr(slave, &t);
-        return t;
-    }
-};
+using Pty = testing_terminal::TerminalPair;
 
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/terminal_pair.h"
 #include "tests/tmux_session.h"
 
 namespace {
@@ -232,25 +233,7 @@ TEST(SharedLineInATerminal, ChanloadLoadsAndVerifiesWhileThePanelIsUsed) {
 
 // ------------------------------------------------------------ the link's life
 
-// A pty pair; the master side is ours.
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[128];
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        if (openpty(&master, &slave, name, nullptr, &ws) == 0) path = name;
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Pty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-};
+using Pty = testing_terminal::TerminalPair;
 
 // How a panel is told where its link goes.
 enum class Form { kOption, kOptionEquals, kEnvironment };

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "sim/r8sim.h"
+#include "sim/tests/receiver_state.h"
 
 namespace {
 
@@ -68,22 +69,8 @@ Input read_setup(std::string_view data) {
     return in;
 }
 
-// Everything a command can change.
-struct State {
-    bool power;
-    r8sim::Setup setup;
-    bool memory_mode;
-    int channel;
-    bool fine_step;
-    std::array<r8sim::Setup, Receiver::kChannels> channels;
-    bool operator==(const State&) const = default;
-};
-
-State state_of(const Receiver& rx) {
-    State s{rx.power(), rx.setup(), rx.memory_mode(), rx.current_channel(), rx.fine_step(), {}};
-    for (int n = 0; n < Receiver::kChannels; ++n) s.channels[static_cast<std::size_t>(n)] = rx.channel(n);
-    return s;
-}
+using r8sim::testing::State;
+using r8sim::testing::state_of;
 
 void check_state(const Receiver& rx) {
     if (rx.current_channel() < 0 || rx.current_channel() >= Receiver::kChannels) fail("channel out of range", {});
